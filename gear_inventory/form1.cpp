@@ -1,0 +1,161 @@
+#include "gear_inventory/form1.h"
+
+#include "gear_inventory/gears.h"
+#include "gear_inventory/icon.h"
+#include "platform/controls.h"
+#include "platform/operation.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+using platform::placed;
+
+namespace gear_inventory {
+
+Form1::Form1(const QString &driveFolder, QWidget *parent)
+    : QWidget(parent), m_driveFolder(driveFolder)
+{
+    createControls();
+    setUpTabOrder();
+    startUp();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Rodavo v1.1"));
+    setWindowIcon(rodavoIcon());
+    // The window keeps the size of its design: 13275 x 7785 twips.
+    setFixedSize(885, 519);
+
+    m_list1 = placed(new QListWidget(this), "List1", 8, 8, 470, 503);
+    platform::setUpRecordList(m_list1);
+
+    m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
+    m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 20, 367, 24);
+
+    const int fieldX = 490;
+    const int captionX = 620;
+    m_text1 = placed(new QLineEdit(this), "Text1", fieldX, 70, 120, 24);
+    placed(new QLabel(QStringLiteral("Denti"), this), "Label2", captionX, 70, 120, 24);
+    m_combo3 = placed(new platform::PickComboBox(this), "Combo3", fieldX, 102, 120, 24);
+    m_combo3->addItems({QStringLiteral("0.4"), QStringLiteral("0.6"), QStringLiteral("48"),
+                        QStringLiteral("64")});
+    placed(new QLabel(QStringLiteral("Modulo"), this), "Label3", captionX, 102, 120, 24);
+    m_combo2 = placed(new platform::PickComboBox(this), "Combo2", fieldX, 134, 120, 24);
+    m_combo2->addItems({QStringLiteral("C"), QStringLiteral("P")});
+    placed(new QLabel(QStringLiteral("Tipo"), this), "Label4", captionX, 134, 120, 24);
+    m_text4 = placed(new QLineEdit(this), "Text4", fieldX, 166, 120, 24);
+    placed(new QLabel(QStringLiteral("QTY"), this), "Label5", captionX, 166, 120, 24);
+
+    const int buttonX = 777;
+    m_command2 = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
+                        buttonX, 68, 100, 28);
+    m_command3 = placed(new QPushButton(QStringLiteral("DELETE"), this), "Command3",
+                        buttonX, 100, 100, 28);
+    m_command4 = placed(new QPushButton(QStringLiteral("CLEAR"), this), "Command4",
+                        buttonX, 132, 100, 28);
+    m_command1 = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
+                        buttonX, 164, 100, 28);
+
+    placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6", 490, 206, 387, 20);
+    m_combo1 = placed(new platform::PickComboBox(this), "Combo1", 490, 228, 387, 26);
+
+    placed(new QLabel(QStringLiteral("Ricerca"), this), "Label8", 490, 268, 200, 20);
+    m_frame1 = placed(new QGroupBox(QStringLiteral("Tipo"), this), "Frame1", 490, 290, 150, 82);
+    m_option1 = placed(new QRadioButton(QStringLiteral("Corona"), m_frame1), "Option1",
+                       12, 24, 130, 22);
+    m_option2 = placed(new QRadioButton(QStringLiteral("Pignone"), m_frame1), "Option2",
+                       12, 50, 130, 22);
+    m_command7 = placed(new QPushButton(QStringLiteral("Command7"), this), "Command7",
+                        660, 384, 100, 28);
+    m_command7->setEnabled(false);
+    m_command7->hide();
+
+    const int moduleX = 660;
+    m_option3 = placed(new QRadioButton(QStringLiteral("Modulo 0.4"), this), "Option3",
+                       moduleX, 292, 150, 22);
+    m_option4 = placed(new QRadioButton(QStringLiteral("Modulo 0.6"), this), "Option4",
+                       moduleX, 314, 150, 22);
+    m_option5 = placed(new QRadioButton(QStringLiteral("Modulo 48"), this), "Option5",
+                       moduleX, 336, 150, 22);
+    m_option6 = placed(new QRadioButton(QStringLiteral("Modulo 64"), this), "Option6",
+                       moduleX, 358, 150, 22);
+    m_command6 = placed(new QPushButton(QStringLiteral("FIND"), this), "Command6",
+                        490, 384, 150, 28);
+
+    // Each option group gets its own button group: Qt's automatic exclusivity would join the
+    // framed type options with the module options on the window.
+    m_typeOptions = new QButtonGroup(this);
+    m_typeOptions->addButton(m_option1);
+    m_typeOptions->addButton(m_option2);
+    m_moduleOptions = new QButtonGroup(this);
+    for (QRadioButton *option : {m_option3, m_option4, m_option5, m_option6})
+        m_moduleOptions->addButton(option);
+
+    placed(new QLabel(QStringLiteral("Velto Racing Rodavo V1.0"), this), "Label7",
+           490, 484, 270, 24);
+    m_command5 = placed(new QPushButton(QStringLiteral("ESC"), this), "Command5",
+                        buttonX, 480, 100, 30);
+}
+
+void Form1::setUpTabOrder()
+{
+    const QList<QWidget *> order = {m_combo1,   m_list1,    m_text1,    m_text4,
+                                    m_command1, m_command2, m_command3, m_command4,
+                                    m_command5, m_command6, m_option3,  m_option4,
+                                    m_option5,  m_option6,  m_option1,  m_option2,
+                                    m_combo2,   m_combo3};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    m_combo1->setFocus();
+}
+
+void Form1::startUp()
+{
+    platform::runOperation(m_label1, [this] {
+        emptyEditFields();
+        m_option3->setChecked(true);
+        m_option1->setChecked(true);
+        openDatabase();
+        listAllGears(statements::allByModule);
+        platform::showStatus(m_label1, messages::fullListLoaded);
+    });
+}
+
+void Form1::emptyEditFields()
+{
+    m_text1->clear();
+    m_combo3->setText(QString());
+    m_combo2->setText(QString());
+    m_text4->clear();
+}
+
+void Form1::openDatabase()
+{
+    m_recordset = platform::Recordset();
+    m_connection = platform::Connection();
+    m_connection.open(platform::accessConnectionString, m_driveFolder);
+}
+
+void Form1::listAllGears(const QString &query)
+{
+    platform::RecordLists lists(m_combo1, m_list1);
+    m_recordset.open(query, m_connection);
+    for (; !m_recordset.eof(); m_recordset.moveNext()) {
+        const GearRow gear = currentGear(m_recordset);
+        lists.append(fullPickerItem(gear), fullListItem(gear));
+    }
+    lists.flush();
+    m_recordset.close();
+    m_connection.close();
+}
+
+} // namespace gear_inventory

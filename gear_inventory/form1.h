@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class PickComboBox;
+}
+
+namespace gear_inventory {
+
+// Rodavo's window: the team's stock of gears, the edit fields of one gear record, and the
+// lists of all gears or of one type and module. Constructing it runs its start-up, which
+// lists all gears ordered by module.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // driveFolder is the folder that stands for drive C:, under which the database lives.
+    explicit Form1(const QString &driveFolder, QWidget *parent = nullptr);
+    ~Form1() override;
+
+private:
+    void createControls();
+    void setUpTabOrder();
+
+    void startUp();
+
+    void emptyEditFields();
+    void openDatabase();
+    void listAllGears(const QString &query);
+
+    QString m_driveFolder;
+    platform::Connection m_connection;
+    platform::Recordset m_recordset;
+
+    QListWidget *m_list1 = nullptr;
+    QGroupBox *m_frame2 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    platform::PickComboBox *m_combo3 = nullptr;
+    platform::PickComboBox *m_combo2 = nullptr;
+    QLineEdit *m_text4 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command3 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QPushButton *m_command5 = nullptr;
+    QPushButton *m_command6 = nullptr;
+    QPushButton *m_command7 = nullptr;
+    platform::PickComboBox *m_combo1 = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QRadioButton *m_option1 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QRadioButton *m_option3 = nullptr;
+    QRadioButton *m_option4 = nullptr;
+    QRadioButton *m_option5 = nullptr;
+    QRadioButton *m_option6 = nullptr;
+    QButtonGroup *m_typeOptions = nullptr;
+    QButtonGroup *m_moduleOptions = nullptr;
+};
+
+} // namespace gear_inventory

@@ -1,0 +1,86 @@
+#include "gear_inventory/gears.h"
+
+#include "platform/controls.h"
+#include "platform/database.h"
+
+namespace gear_inventory {
+
+namespace {
+const QChar tab = QLatin1Char('\t');
+}
+
+GearRow currentGear(const platform::Recordset &recordset)
+{
+    return {recordset.text(QStringLiteral("ID")), recordset.text(QStringLiteral("D")),
+            recordset.text(QStringLiteral("M")), recordset.text(QStringLiteral("T")),
+            recordset.text(QStringLiteral("QTY"))};
+}
+
+QString fullPickerItem(const GearRow &gear)
+{
+    return gear.id + QLatin1String("   -      Denti  ") + gear.d + tab + QLatin1String("    ")
+           + QLatin1String("     Modulo    ") + gear.m + tab + QLatin1String("      Tipo    ")
+           + gear.t + tab + QLatin1String("    QTY   ") + gear.qty;
+}
+
+QString fullListItem(const GearRow &gear)
+{
+    return gear.id + QLatin1String("   -      Denti  ") + gear.d + tab
+           + QLatin1String("     Modulo  ") + gear.m + tab + QLatin1String("Tipo  ") + gear.t
+           + tab + QLatin1String("   QTY   ") + gear.qty;
+}
+
+QString filteredPickerItem(const GearRow &gear)
+{
+    return gear.id + QLatin1String("    -    Denti   ") + tab + gear.d + tab
+           + QLatin1String("      Modulo    ") + gear.m + tab + QLatin1String("      Tipo    ")
+           + gear.t + tab + QLatin1String("    QTY   ") + gear.qty;
+}
+
+QString filteredListItem(const GearRow &gear)
+{
+    return gear.id + QLatin1String("    -    Denti ") + tab + gear.d + tab
+           + QLatin1String(" Modulo ") + gear.m + tab + QLatin1String("Tipo  ") + gear.t + tab
+           + QLatin1String("   QTY   ") + gear.qty;
+}
+
+namespace statements {
+
+using platform::doubledQuotes;
+
+QString selectGear(qint64 id)
+{
+    return QStringLiteral("SELECT * FROM Gears WHERE id = ") + QString::number(id);
+}
+
+QString insertGear(const QString &d, const QString &m, const QString &t, const QString &qty)
+{
+    return QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES ('") + doubledQuotes(d)
+           + QStringLiteral("', '") + doubledQuotes(m) + QStringLiteral("', '")
+           + doubledQuotes(t) + QStringLiteral("', '") + doubledQuotes(qty)
+           + QStringLiteral("')");
+}
+
+QString updateGear(const QString &d, const QString &m, const QString &t, const QString &qty,
+                   qint64 id)
+{
+    return QStringLiteral("UPDATE Gears SET D = '") + doubledQuotes(d)
+           + QStringLiteral("', M = '") + doubledQuotes(m) + QStringLiteral("', T = '")
+           + doubledQuotes(t) + QStringLiteral("', QTY = '") + doubledQuotes(qty)
+           + QStringLiteral("' WHERE id = ") + QString::number(id);
+}
+
+QString deleteGear(qint64 id)
+{
+    return QStringLiteral("DELETE * FROM Gears WHERE id = ") + QString::number(id);
+}
+
+QString gearsOf(const QString &module, const QString &type)
+{
+    return QStringLiteral("SELECT * FROM Gears where M= '") + module
+           + QStringLiteral("' AND T='") + type + QStringLiteral("' order by d");
+}
+
+} // namespace statements
+
+} // namespace gear_inventory

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Recordset;
+}
+
+namespace gear_inventory {
+
+// One record of the table Gears, each field as its text (no value reads as no characters).
+struct GearRow
+{
+    QString id;
+    QString d;   // tooth count
+    QString m;   // module
+    QString t;   // type: "C" spur gear, "P" pinion
+    QString qty; // pieces in stock
+};
+
+// The fields ID, D, M, T and QTY of the recordset's current row.
+GearRow currentGear(const platform::Recordset &recordset);
+
+// The two texts of a gear in the complete list: the record picker's and the record list's.
+QString fullPickerItem(const GearRow &gear);
+QString fullListItem(const GearRow &gear);
+
+// The two texts of a gear in a list of one type and module.
+QString filteredPickerItem(const GearRow &gear);
+QString filteredListItem(const GearRow &gear);
+
+// The statements sent to the table Gears.
+namespace statements {
+inline const QString allByModule =
+    QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC");
+inline const QString allByTeeth =
+    QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY D ASC");
+QString selectGear(qint64 id);
+QString insertGear(const QString &d, const QString &m, const QString &t, const QString &qty);
+QString updateGear(const QString &d, const QString &m, const QString &t, const QString &qty,
+                   qint64 id);
+QString deleteGear(qint64 id);
+// The gears of one module ("0.4", "0.6", "48", "64") and type ("C", "P"), by tooth count.
+QString gearsOf(const QString &module, const QString &type);
+} // namespace statements
+
+// The messages of the status label.
+namespace messages {
+inline const QString fullListLoaded = QStringLiteral("Lista Completa");
+inline const QString loadingFullList = QStringLiteral("Lista Completa ");
+inline const QString pickAValidItem = QStringLiteral("Selezionare un Dato valido");
+inline const QString teethMissing = QStringLiteral("Denti");
+inline const QString moduleMissing = QStringLiteral("Inserire Modulo");
+inline const QString typeMissing = QStringLiteral("Tipo");
+inline const QString quantityInvalid = QStringLiteral("QTY");
+inline const QString inserted = QStringLiteral("Inserimento effettuato con successo");
+inline const QString deleted = QStringLiteral("Record Eliminato");
+inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
+inline const QString cleared = QStringLiteral("Valori Annullati ");
+} // namespace messages
+
+} // namespace gear_inventory

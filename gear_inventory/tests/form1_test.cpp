@@ -1,0 +1,195 @@
+#include "gear_inventory/form1.h"
+#include "platform/tests/testing.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using platform::testkit::RecordedStatements;
+using platform::testkit::TempDrive;
+
+namespace {
+
+template<typename Control>
+Control *control(QWidget &window, const char *name)
+{
+    auto *found = window.findChild<Control *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QStringList itemsOf(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList itemsOf(QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+void seed(const TempDrive &drive, const QStringList &gears)
+{
+    for (const QString &values : gears)
+        drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (" + values + ")");
+}
+
+} // namespace
+
+TEST(GearWindow, ControlsCaptionsAndItems)
+{
+    TempDrive drive;
+    gear_inventory::Form1 window(drive.path());
+    EXPECT_EQ(window.objectName(), "Form1");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
+    EXPECT_FALSE(window.windowIcon().isNull());
+
+    const std::pair<const char *, const char *> labels[] = {
+        {"Label2", "Denti"}, {"Label3", "Modulo"}, {"Label4", "Tipo"}, {"Label5", "QTY"},
+        {"Label6", "Seleziona Elemento"}, {"Label7", "Velto Racing Rodavo V1.0"},
+        {"Label8", "Ricerca"}};
+    for (const auto &[name, caption] : labels)
+        EXPECT_EQ(control<QLabel>(window, name)->text(), caption) << name;
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Command1", "LOAD ALL"}, {"Command2", "SAVE"}, {"Command3", "DELETE"},
+        {"Command4", "CLEAR"}, {"Command5", "ESC"}, {"Command6", "FIND"},
+        {"Command7", "Command7"}, {"Option1", "Corona"}, {"Option2", "Pignone"},
+        {"Option3", "Modulo 0.4"}, {"Option4", "Modulo 0.6"}, {"Option5", "Modulo 48"},
+        {"Option6", "Modulo 64"}};
+    for (const auto &[name, caption] : buttons)
+        EXPECT_EQ(control<QAbstractButton>(window, name)->text(), caption) << name;
+    EXPECT_EQ(control<QGroupBox>(window, "Frame1")->title(), "Tipo");
+    EXPECT_EQ(control<QGroupBox>(window, "Frame2")->title(), "Info");
+    EXPECT_EQ(control<QLabel>(window, "Label1")->parent(), control<QGroupBox>(window, "Frame2"));
+
+    auto *command7 = control<QPushButton>(window, "Command7");
+    EXPECT_TRUE(command7->isHidden());
+    EXPECT_FALSE(command7->isEnabled());
+
+    EXPECT_EQ(itemsOf(control<QComboBox>(window, "Combo3")),
+              (QStringList{"0.4", "0.6", "48", "64"}));
+    EXPECT_EQ(itemsOf(control<QComboBox>(window, "Combo2")), (QStringList{"C", "P"}));
+    EXPECT_TRUE(itemsOf(control<QComboBox>(window, "Combo1")).isEmpty());
+    for (const char *name : {"Text1", "Combo3", "Combo2", "Text4", "Combo1"}) {
+        auto *field = window.findChild<QWidget *>(QLatin1String(name));
+        const QString text = qobject_cast<QComboBox *>(field)
+                                 ? static_cast<QComboBox *>(field)->currentText()
+                                 : static_cast<QLineEdit *>(field)->text();
+        EXPECT_EQ(text, "") << name;
+    }
+}
+
+TEST(GearWindow, OptionGroupsAreIndependent)
+{
+    TempDrive drive;
+    gear_inventory::Form1 window(drive.path());
+    auto *corona = control<QRadioButton>(window, "Option1");
+    auto *pignone = control<QRadioButton>(window, "Option2");
+    auto *modulo04 = control<QRadioButton>(window, "Option3");
+    auto *modulo48 = control<QRadioButton>(window, "Option5");
+    EXPECT_TRUE(corona->isChecked());
+    EXPECT_TRUE(modulo04->isChecked());
+
+    window.show();
+    pignone->click();
+    modulo48->click();
+    EXPECT_TRUE(pignone->isChecked());
+    EXPECT_FALSE(corona->isChecked());
+    EXPECT_TRUE(modulo48->isChecked());
+    EXPECT_FALSE(modulo04->isChecked());
+}
+
+TEST(GearWindow, FocusOrderStartsAtTheRecordPicker)
+{
+    TempDrive drive;
+    gear_inventory::Form1 window(drive.path());
+    const QStringList expected = {"Combo1",   "List1",    "Text1",    "Text4",    "Command1",
+                                  "Command2", "Command3", "Command4", "Command5", "Command6",
+                                  "Option3",  "Option4",  "Option5",  "Option6",  "Option1",
+                                  "Option2",  "Combo2",   "Combo3"};
+    QWidget *widget = control<QWidget>(window, "Combo1");
+    EXPECT_EQ(window.focusWidget(), widget);
+    QStringList order;
+    for (int i = 0; i < expected.size(); ++i) {
+        order << widget->objectName();
+        do
+            widget = widget->nextInFocusChain();
+        while (widget->objectName().isEmpty() || widget->focusPolicy() == Qt::NoFocus);
+    }
+    EXPECT_EQ(order, expected);
+}
+
+TEST(GearWindow, StartUpListsAllGearsByModuleText)
+{
+    TempDrive drive;
+    seed(drive, {"'22', '64', 'C', '3'", "'9', '0.4', 'P', NULL", "'30', '48', 'C', '1'",
+                 "'11', '0.4', 'C', '2'", "'15', '0.6', 'P', '5'"});
+    drive.exec("UPDATE Gears SET M = 'It''s' WHERE ID = 5");
+    RecordedStatements statements;
+    gear_inventory::Form1 window(drive.path());
+
+    EXPECT_EQ(statements.texts(),
+              QStringList{"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC"});
+    // Modules sort as text; records of one module keep the database's order.
+    EXPECT_EQ(itemsOf(control<QComboBox>(window, "Combo1")),
+              (QStringList{
+                  "2   -      Denti  9\t         Modulo    0.4\t      Tipo    P\t    QTY   ",
+                  "4   -      Denti  11\t         Modulo    0.4\t      Tipo    C\t    QTY   2",
+                  "3   -      Denti  30\t         Modulo    48\t      Tipo    C\t    QTY   1",
+                  "1   -      Denti  22\t         Modulo    64\t      Tipo    C\t    QTY   3",
+                  "5   -      Denti  15\t         Modulo    It's\t      Tipo    P\t    QTY   5",
+              }));
+    EXPECT_EQ(itemsOf(control<QListWidget>(window, "List1")),
+              (QStringList{
+                  "2   -      Denti  9\t     Modulo  0.4\tTipo  P\t   QTY   ",
+                  "4   -      Denti  11\t     Modulo  0.4\tTipo  C\t   QTY   2",
+                  "3   -      Denti  30\t     Modulo  48\tTipo  C\t   QTY   1",
+                  "1   -      Denti  22\t     Modulo  64\tTipo  C\t   QTY   3",
+                  "5   -      Denti  15\t     Modulo  It's\tTipo  P\t   QTY   5",
+              }));
+    EXPECT_EQ(control<QComboBox>(window, "Combo1")->currentText(), "");
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), "Lista Completa");
+}
+
+TEST(GearWindow, StartUpWithAnEmptyTableStillReportsTheFullList)
+{
+    TempDrive drive;
+    gear_inventory::Form1 window(drive.path());
+    EXPECT_EQ(control<QComboBox>(window, "Combo1")->count(), 0);
+    EXPECT_EQ(control<QListWidget>(window, "List1")->count(), 0);
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), "Lista Completa");
+    EXPECT_TRUE(QFile::exists(drive.databasePath()));
+}
+
+TEST(GearWindow, StartUpFailureIsShownAndTheWindowGoesOn)
+{
+    TempDrive drive;
+    ASSERT_TRUE(QDir(drive.path()).mkpath("TKX"));
+    QFile file(drive.path() + "/TKX/DB.sqlite");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'z'));
+    file.close();
+
+    gear_inventory::Form1 window(drive.path());
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), "Errore: file is not a database");
+    // The steps before the failure were done: fields emptied, options set.
+    EXPECT_EQ(control<QComboBox>(window, "Combo3")->currentText(), "");
+    EXPECT_EQ(control<QComboBox>(window, "Combo2")->currentText(), "");
+    EXPECT_TRUE(control<QRadioButton>(window, "Option3")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window, "Option1")->isChecked());
+    EXPECT_EQ(control<QListWidget>(window, "List1")->count(), 0);
+}

@@ -1,0 +1,247 @@
+#include "platform/controls.h"
+
+#include "platform/failure.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace platform {
+
+int typedCharacterCode(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return 0;
+    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key - Qt::Key_A + 1;
+    const QString text = event->text();
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
+namespace {
+
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(std::function<bool(int)> accepts, QObject *parent)
+        : QObject(parent), m_accepts(std::move(accepts))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int code = typedCharacterCode(static_cast<QKeyEvent *>(event));
+            if (code != 0 && !m_accepts(code))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int)> m_accepts;
+};
+
+bool textLess(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+void installKeyFilter(QWidget *widget, std::function<bool(int code)> accepts)
+{
+    auto *filter = new KeyFilter(std::move(accepts), widget);
+    widget->installEventFilter(filter);
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+bool isDigitKey(int code)
+{
+    return (code >= '0' && code <= '9') || code == 8 || code == 24;
+}
+
+bool isPickListKey(int code)
+{
+    const bool letterTest = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')
+                            || code == 8 || code == 24;
+    return letterTest && isDigitKey(code);
+}
+
+// The edit part of a PickComboBox. Qt treats Return and the loss of focus in an editable
+// combo box as a choice of the item whose text stands there; this tells the box that
+// whatever it raises meanwhile is not a pick.
+class PickLineEdit : public QLineEdit
+{
+public:
+    explicit PickLineEdit(PickComboBox *combo) : QLineEdit(combo), m_combo(combo) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QScopedValueRollback guard(m_combo->m_notAPick, true);
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QScopedValueRollback guard(m_combo->m_notAPick, true);
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    PickComboBox *m_combo;
+};
+
+PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setLineEdit(new PickLineEdit(this));
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    if (auto *listView = qobject_cast<QListView *>(view()))
+        listView->setUniformItemSizes(true);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!m_notAPick)
+            emit picked();
+    });
+}
+
+void PickComboBox::setText(const QString &text)
+{
+    setEditText(text);
+}
+
+void PickComboBox::appendItem(const QString &item)
+{
+    appendItems(QStringList{item});
+}
+
+void PickComboBox::appendItems(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    const QString text = currentText();
+    const int index = currentIndex();
+    if (!m_sorted) {
+        addItems(items);
+    } else if (items.size() == 1) {
+        const int n = count();
+        int low = 0;
+        int high = n;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (textLess(items.first(), itemText(mid)))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        insertItem(low, items.first());
+    } else {
+        // Many items at once: merge with the list instead of inserting one by one, which
+        // would move the rest of the list for every item.
+        QStringList existing;
+        existing.reserve(count());
+        for (int i = 0; i < count(); ++i)
+            existing << itemText(i);
+        QStringList added = items;
+        std::stable_sort(added.begin(), added.end(), textLess);
+        QStringList merged;
+        merged.reserve(existing.size() + added.size());
+        std::merge(existing.begin(), existing.end(), added.begin(), added.end(),
+                   std::back_inserter(merged), textLess);
+        clear();
+        addItems(merged);
+    }
+    keepText(text, index);
+}
+
+void PickComboBox::keepText(const QString &text, int index)
+{
+    // Qt makes the first item current when it adds to an empty list; an empty text must stay
+    // empty, since it tells the windows that no record is chosen.
+    if (index < 0 && currentIndex() >= 0)
+        setCurrentIndex(-1);
+    if (currentText() != text)
+        setEditText(text);
+}
+
+void PickComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QScopedValueRollback guard(m_notAPick, m_notAPick || enter);
+    QComboBox::keyPressEvent(event);
+}
+
+void PickComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QScopedValueRollback guard(m_notAPick, true);
+    QComboBox::focusOutEvent(event);
+}
+
+void PickComboBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)
+    : m_picker(picker), m_list(list)
+{}
+
+RecordLists::~RecordLists()
+{
+    flush();
+}
+
+void RecordLists::clear()
+{
+    m_pickerItems.clear();
+    m_listItems.clear();
+    m_picker->clear();
+    m_list->clear();
+}
+
+void RecordLists::append(const QString &pickerItem, const QString &listItem)
+{
+    m_pickerItems << pickerItem;
+    m_listItems << listItem;
+}
+
+void RecordLists::flush()
+{
+    m_picker->appendItems(m_pickerItems);
+    m_list->addItems(m_listItems);
+    m_pickerItems.clear();
+    m_listItems.clear();
+}
+
+void setUpRecordList(QListWidget *list)
+{
+    list->setUniformItemSizes(true);
+}
+
+QString doubledQuotes(const QString &text)
+{
+    QString doubled = text;
+    return doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+qint64 recordIdFromItem(const QString &itemText, const QString &cut)
+{
+    const qsizetype at = cut.isEmpty() ? -1 : itemText.indexOf(cut);
+    const QString piece = at < 0 ? itemText : itemText.left(at);
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qint64 id = wholeNumber.match(piece).hasMatch() ? piece.toLongLong(&ok) : 0;
+    if (!ok)
+        throw Failure(QStringLiteral("ID del record non valido: \"%1\"").arg(piece));
+    return id;
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/failure.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// A failure of the database: the file cannot be opened or is not a database, a statement is
+// rejected, the file stays locked past the busy timeout. The description is the engine's own.
+class DatabaseError : public Failure
+{
+public:
+    using Failure::Failure;
+};
+
+// The connection string with which both record-keeping programs reach their shared file.
+inline const QString accessConnectionString = QStringLiteral(
+    "driver={Microsoft Access Driver (*.mdb)};dbq=C:\\TKX\\DB.mdb");
+
+// Where the connection string's file lives under the folder that stands for drive C:.
+// An Access file name (".mdb") is mapped to the SQLite file beside it (".sqlite").
+QString databaseFilePath(const QString &connectionString, const QString &driveFolder);
+
+// One connection to the shared database file. Opening creates the file, its folder and any
+// missing table; the connection then waits up to busyTimeoutMs for a lock held by another
+// program before it gives up with the engine's "database is locked". Every statement passes through the observer (if one is set) exactly as it was sent.
+class Connection
+{
+public:
+    static constexpr int defaultBusyTimeoutMs = 10000;
+
+    Connection() = default;
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection();
+
+    void open(const QString &connectionString, const QString &driveFolder,
+              int busyTimeoutMs = defaultBusyTimeoutMs);
+    bool isOpen() const { return m_db != nullptr; }
+    // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted).
+    void execute(const QString &sql);
+    void close();
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The rows of one query, walked forwards: the recordset stands on its first row after
+// open(), or at eof() when the result is empty.
+class Recordset
+{
+public:
+    Recordset() = default;
+    Recordset(Recordset &&other) noexcept;
+    Recordset &operator=(Recordset &&other) noexcept;
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+    ~Recordset();
+
+    void open(const QString &sql, const Connection &connection);
+    bool isOpen() const { return m_stmt != nullptr; }
+    bool eof() const { return m_eof; }
+    // The value of a field of the current row, found by name without regard to case: a null
+    // QVariant for a field without a value, a qint64, a double or a QString otherwise.
+    QVariant value(const QString &field) const;
+    bool isNull(const QString &field) const;
+    // The name of the result's column at index, or a null string past the last column.
+    QString columnName(int index) const { return m_columns.value(index); }
+    // The value as text: a whole number as its decimal digits, no value as no characters.
+    QString text(const QString &field) const;
+    void moveNext();
+    void close();
+
+private:
+    int columnIndex(const QString &field) const;
+    void step();
+
+    sqlite3_stmt *m_stmt = nullptr;
+    QStringList m_columns;
+    bool m_eof = true;
+};
+
+// Sees the text of every statement sent to the database while it lives (for tests).
+class StatementObserver
+{
+public:
+    explicit StatementObserver(std::function<void(const QString &)> onStatement);
+    ~StatementObserver();
+    StatementObserver(const StatementObserver &) = delete;
+    StatementObserver &operator=(const StatementObserver &) = delete;
+
+private:
+    std::function<void(const QString &)> m_previous;
+};
+
+} // namespace platform

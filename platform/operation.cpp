@@ -1,0 +1,43 @@
+#include "platform/operation.h"
+
+#include "platform/failure.h"
+
+#include <QLabel>
+
+namespace platform {
+
+void runOperation(const std::function<void(const QString &)> &onFailure,
+                  const std::function<void()> &steps)
+{
+    try {
+        steps();
+    } catch (const Failure &failure) {
+        onFailure(failure.description());
+    } catch (const std::exception &error) {
+        onFailure(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        onFailure(QStringLiteral("errore sconosciuto"));
+    }
+}
+
+void runOperation(QLabel *status, const std::function<void()> &steps)
+{
+    runOperation([status](const QString &description) { showFailure(status, description); },
+                 steps);
+}
+
+void showStatus(QLabel *status, const QString &text)
+{
+    status->setPalette(QPalette());
+    status->setText(text);
+}
+
+void showFailure(QLabel *status, const QString &description)
+{
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, Qt::red);
+    status->setPalette(palette);
+    status->setText(QStringLiteral("Errore: ") + description);
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+
+namespace platform {
+
+// Runs the steps of one window operation. A failure (a Failure or any other exception) stops
+// them where it happened; what they did before stays done, onFailure receives the failure's
+// description, and control goes back to the window's event loop as usual.
+void runOperation(const std::function<void(const QString &)> &onFailure,
+                  const std::function<void()> &steps);
+
+// The same for windows that report in a status label: a failure is written there as
+// "Errore: " and its description, in red.
+void runOperation(QLabel *status, const std::function<void()> &steps);
+
+// Writes a message of the program into the status label, in the label's usual colour.
+void showStatus(QLabel *status, const QString &text);
+
+// Writes "Errore: " and the description into the status label, in red.
+void showFailure(QLabel *status, const QString &description);
+
+} // namespace platform

@@ -1,0 +1,215 @@
+#include "platform/controls.h"
+#include "platform/failure.h"
+#include "platform/tests/testing.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text; // what the key types when the filter lets it through
+};
+
+// Types the key into the widget after "12" and gives back the edit text.
+QString typeAfter12(QWidget *target, QLineEdit *edit, const KeyCase &key)
+{
+    edit->setText("12");
+    edit->setCursorPosition(2);
+    QTest::keyClick(target, key.key, key.modifiers);
+    return edit->text();
+}
+
+} // namespace
+
+TEST(KeyFilters, TypedCharactersAreDroppedByCode)
+{
+    // The digit filter lets digits, Backspace and Ctrl+X through; the pick-list filter only
+    // Backspace and Ctrl+X. Keys that type nothing are never filtered.
+    struct Case {
+        KeyCase key;
+        QString digitField;
+        QString pickList;
+    };
+    const Case cases[] = {
+        {{Qt::Key_5, {}, "5"}, "125", "12"},
+        {{Qt::Key_A, {}, "a"}, "12", "12"},
+        {{Qt::Key_A, Qt::ShiftModifier, "A"}, "12", "12"},
+        {{Qt::Key_Period, {}, "."}, "12", "12"},
+        {{Qt::Key_Comma, {}, ","}, "12", "12"},
+        {{Qt::Key_Minus, {}, "-"}, "12", "12"},
+        {{Qt::Key_Space, {}, " "}, "12", "12"},
+        {{Qt::Key_Backspace, {}, ""}, "1", "1"},
+        {{Qt::Key_Left, {}, ""}, "12", "12"},
+    };
+    QWidget window;
+    QLineEdit digits(&window);
+    installKeyFilter(&digits, isDigitKey);
+    PickComboBox pickList(&window);
+    installKeyFilter(&pickList, isPickListKey);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key.key));
+        EXPECT_EQ(typeAfter12(&digits, &digits, c.key), c.digitField);
+        // Keys reach an editable combo box on the box itself or on its edit field.
+        EXPECT_EQ(typeAfter12(&pickList, pickList.lineEdit(), c.key), c.pickList);
+        EXPECT_EQ(typeAfter12(pickList.lineEdit(), pickList.lineEdit(), c.key), c.pickList);
+    }
+}
+
+TEST(KeyFilters, CtrlXCutsAndOtherControlKeysAreDropped)
+{
+    QLineEdit digits;
+    installKeyFilter(&digits, isDigitKey);
+    digits.setText("1234");
+    digits.selectAll();
+    QTest::keyClick(&digits, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), "");
+    QApplication::clipboard()->setText("99");
+    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier); // code 22: not let through
+    EXPECT_EQ(digits.text(), "");
+}
+
+TEST(PickComboBox, AddingItemsKeepsTheText)
+{
+    PickComboBox combo;
+    combo.appendItems({"7   -   a", "8   -   b"});
+    EXPECT_EQ(combo.text(), "");
+    EXPECT_EQ(combo.count(), 2);
+    combo.setText("typed");
+    combo.appendItem("9   -   c");
+    EXPECT_EQ(combo.text(), "typed");
+}
+
+TEST(PickComboBox, SortedListInsertsEachItemAtItsPlace)
+{
+    const QStringList added = {"RomaShock F1", "XRS 13,5", "RCeRoma Truck", "b", "B",
+                               "RomaShock 17,5 ", "a"};
+    PickComboBox one;
+    one.setSorted(true);
+    for (const QString &item : added)
+        one.appendItem(item);
+    PickComboBox batch;
+    batch.setSorted(true);
+    batch.appendItems(added.mid(0, 3));
+    batch.appendItems(added.mid(3));
+    const QStringList expected = {"a", "b", "B", "RCeRoma Truck", "RomaShock 17,5 ",
+                                  "RomaShock F1", "XRS 13,5"};
+    for (PickComboBox *combo : {&one, &batch}) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, expected);
+        EXPECT_EQ(combo->text(), "");
+    }
+}
+
+TEST(PickComboBox, OnlyAChoiceFromTheListOrAnArrowKeyIsAPick)
+{
+    QWidget window;
+    PickComboBox combo(&window);
+    QLineEdit other(&window);
+    combo.appendItems({"4,5", "5,5", "2,5"});
+    window.show();
+    QSignalSpy picks(&combo, &PickComboBox::picked);
+
+    // Text written by code that equals an item, then the focus passing through the box.
+    combo.setText("5,5");
+    combo.setFocus();
+    other.setFocus();
+    EXPECT_EQ(picks.count(), 0);
+
+    // Return neither picks nor adds the typed text to the list.
+    combo.setFocus();
+    combo.setText("2,5");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(picks.count(), 0);
+    combo.setText("9,9");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.text(), "9,9");
+
+    // The mouse wheel changes nothing.
+    const int before = combo.currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), {}, {0, -120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &wheel);
+    EXPECT_EQ(combo.currentIndex(), before);
+    EXPECT_EQ(picks.count(), 0);
+
+    testkit::pickItem(&combo, 1);
+    EXPECT_EQ(picks.count(), 1);
+    EXPECT_EQ(combo.text(), "5,5");
+
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(picks.count(), 2);
+    EXPECT_EQ(combo.text(), "2,5");
+}
+
+TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
+{
+    PickComboBox picker;
+    QListWidget list;
+    picker.appendItem("old");
+    list.addItem("old");
+    try {
+        RecordLists lists(&picker, &list);
+        lists.clear();
+        lists.append("1 picker", "1 list");
+        lists.append("2 picker", "2 list");
+        throw Failure("row 3 unreadable");
+    } catch (const Failure &) {
+    }
+    ASSERT_EQ(picker.count(), 2);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(picker.itemText(1), "2 picker");
+    EXPECT_EQ(list.item(1)->text(), "2 list");
+    EXPECT_EQ(picker.text(), "");
+}
+
+TEST(ListItems, QuotesAreDoubled)
+{
+    EXPECT_EQ(doubledQuotes("O'Brien's"), "O''Brien''s");
+    EXPECT_EQ(doubledQuotes("'"), "''");
+    EXPECT_EQ(doubledQuotes(" plain "), " plain ");
+}
+
+TEST(ListItems, RecordIdIsReadBackFromTheStartOfAnItem)
+{
+    struct Case {
+        QString item;
+        QString cut;
+        qint64 id; // -1: refused
+    };
+    const Case cases[] = {
+        {"7   -      Denti  22\t", "  ", 7},
+        {"7   -      Denti  22\t", " ", 7},
+        {"40000    -    Denti   \t22", " ", 40000},
+        {"123", " ", 123},
+        {"12  ", "  ", 12},
+        {"", " ", -1},
+        {"   -      Denti", " ", -1},
+        {"7a   -", " ", -1},
+        {"1.5   -", " ", -1},
+        {"99999999999999999999   -", " ", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        if (c.id < 0)
+            EXPECT_THROW(recordIdFromItem(c.item, c.cut), Failure);
+        else
+            EXPECT_EQ(recordIdFromItem(c.item, c.cut), c.id);
+    }
+}

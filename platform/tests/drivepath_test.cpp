@@ -1,0 +1,35 @@
+#include "platform/drivepath.h"
+#include "platform/failure.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::resolveWindowsPath;
+
+TEST(WindowsPath, ResolvesUnderTheDriveFolderMatchingExistingNamesInAnyCase)
+{
+    QTemporaryDir drive;
+    ASSERT_TRUE(QDir(drive.path()).mkpath("Tkx/IMG"));
+    const QString root = drive.path();
+    struct Case {
+        const char *windowsPath;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"c:\\tkx\\img\\graph.jpeg", root + "/Tkx/IMG/graph.jpeg"},
+        {"C:\\TKX\\DB.mdb", root + "/Tkx/DB.mdb"},
+        {"C:\\New\\Folder\\", root + "/New/Folder"},
+        {"C:/tkx/img/a b.jpeg", root + "/Tkx/IMG/a b.jpeg"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resolveWindowsPath(root, c.windowsPath), c.expected) << c.windowsPath;
+}
+
+TEST(WindowsPath, RefusesOtherDrivesAndWaysOutOfTheDriveFolder)
+{
+    for (const char *path : {"D:\\TKX\\DB.mdb", "TKX\\DB.mdb", "", "c:\\tkx\\img\\..\\..\\x"}) {
+        EXPECT_THROW(resolveWindowsPath("/tmp/drive", path), platform::Failure) << path;
+    }
+}

@@ -1,0 +1,56 @@
+#include "platform/tests/testing.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+namespace platform::testkit {
+
+TempDrive::TempDrive() = default;
+
+QString TempDrive::databasePath() const
+{
+    return databaseFilePath(accessConnectionString, path());
+}
+
+void TempDrive::exec(const QString &sql) const
+{
+    Connection connection;
+    connection.open(accessConnectionString, path());
+    connection.execute(sql);
+}
+
+QList<QStringList> TempDrive::rows(const QString &sql) const
+{
+    Connection connection;
+    connection.open(accessConnectionString, path());
+    Recordset recordset;
+    recordset.open(sql, connection);
+    QList<QStringList> result;
+    for (; !recordset.eof(); recordset.moveNext()) {
+        QStringList row;
+        for (int i = 0;; ++i) {
+            const QString name = recordset.columnName(i);
+            if (name.isNull())
+                break;
+            row << (recordset.isNull(name) ? QStringLiteral("<null>") : recordset.text(name));
+        }
+        result << row;
+    }
+    return result;
+}
+
+RecordedStatements::RecordedStatements()
+    : m_observer(std::make_unique<StatementObserver>(
+          [this](const QString &sql) { m_texts << sql; }))
+{}
+
+void pickItem(QComboBox *combo, int row)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    const QRect rect = view->visualRect(view->model()->index(row, combo->modelColumn()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace platform::testkit

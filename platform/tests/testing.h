@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+class QComboBox;
+
+namespace platform::testkit {
+
+// A temporary folder that stands for drive C: in one test, with the shared database in it.
+class TempDrive
+{
+public:
+    TempDrive();
+
+    QString path() const { return m_dir.path(); }
+    QString databasePath() const;
+    // Runs statements straight on the database file, to seed it or to damage it.
+    void exec(const QString &sql) const;
+    // The rows of a query, each as the texts of its fields ("<null>" for no value).
+    QList<QStringList> rows(const QString &sql) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Collects the text of every statement sent while it lives.
+class RecordedStatements
+{
+public:
+    RecordedStatements();
+    const QStringList &texts() const { return m_texts; }
+    void clear() { m_texts.clear(); }
+
+private:
+    QStringList m_texts;
+    std::unique_ptr<StatementObserver> m_observer;
+};
+
+// Picks an item as a user does: opens the drop-down list and clicks the item.
+void pickItem(QComboBox *combo, int row);
+
+} // namespace platform::testkit
+
+// Readable values in the messages of failed expectations.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{';
+    for (const QString &text : texts) {
+        PrintTo(text, out);
+        *out << ' ';
+    }
+    *out << '}';
+}
+inline void PrintTo(const QList<QStringList> &rows, std::ostream *out)
+{
+    for (const QStringList &row : rows)
+        PrintTo(row, out);
+}
