@@ -3,6 +3,7 @@
 #include "gear_inventory/gears.h"
 #include "gear_inventory/icon.h"
 #include "platform/controls.h"
+#include "platform/inputs.h"
 #include "platform/operation.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 
 using platform::placed;
+using platform::runOperation;
+using platform::showStatus;
 
 namespace gear_inventory {
 
@@ -22,6 +25,7 @@ Form1::Form1(const QString &driveFolder, QWidget *parent)
 {
     createControls();
     setUpTabOrder();
+    connectEvents();
     startUp();
 }
 
@@ -118,16 +122,194 @@ void Form1::setUpTabOrder()
     m_combo1->setFocus();
 }
 
+void Form1::connectEvents()
+{
+    connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
+    connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
+    connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
+    for (QWidget *combo : {m_combo1, m_combo2, m_combo3})
+        platform::installKeyFilter(combo, platform::isPickListKey);
+    for (QWidget *field : {m_text1, m_text4})
+        platform::installKeyFilter(field, platform::isDigitKey);
+    connect(m_command1, &QPushButton::clicked, this, &Form1::loadAll);
+    connect(m_command2, &QPushButton::clicked, this, &Form1::save);
+    connect(m_command3, &QPushButton::clicked, this, &Form1::deleteRecord);
+    connect(m_command4, &QPushButton::clicked, this, &Form1::clearFields);
+    connect(m_command5, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_command6, &QPushButton::clicked, this, &Form1::find);
+    connect(m_command7, &QPushButton::clicked, this,
+            [this] { runOperation(m_label1, [this] { refresh(); }); });
+}
+
 void Form1::startUp()
 {
-    platform::runOperation(m_label1, [this] {
+    runOperation(m_label1, [this] {
         emptyEditFields();
         m_option3->setChecked(true);
         m_option1->setChecked(true);
         openDatabase();
-        listAllGears(statements::allByModule);
-        platform::showStatus(m_label1, messages::fullListLoaded);
+        listGears(statements::allByModule, Layout::FullList);
+        showStatus(m_label1, messages::fullListLoaded);
     });
+}
+
+void Form1::selectRecord()
+{
+    runOperation(m_label1, [this] {
+        const QString picked = m_combo1->text();
+        if (picked.isEmpty()) {
+            showStatus(m_label1, messages::pickAValidItem);
+            return;
+        }
+        showStatus(m_label1, QString());
+        openDatabase();
+        const qint64 id = platform::recordIdFromItem(picked, QStringLiteral("  "));
+        m_recordset.open(statements::selectGear(id), m_connection);
+        if (m_recordset.eof()) {
+            // Another running copy deleted it meanwhile; the fields keep what they hold.
+            showStatus(m_label1, messages::gearVanished);
+        } else {
+            const GearRow gear = currentGear(m_recordset);
+            m_text1->setText(gear.d);
+            m_combo3->setText(gear.m);
+            m_combo2->setText(gear.t);
+            m_text4->setText(gear.qty);
+        }
+        m_recordset.close();
+        m_connection.close();
+    });
+}
+
+void Form1::typeOptionFollowsField()
+{
+    const QString type = m_combo2->text();
+    if (type == QLatin1String("C"))
+        m_option1->setChecked(true);
+    if (type == QLatin1String("P"))
+        m_option2->setChecked(true);
+}
+
+void Form1::moduleOptionFollowsField()
+{
+    const QString module = m_combo3->text();
+    for (const auto &[option, optionModule] : moduleOptions()) {
+        if (module == optionModule)
+            option->setChecked(true);
+    }
+}
+
+void Form1::loadAll()
+{
+    runOperation(m_label1, [this] {
+        showStatus(m_label1, messages::loadingFullList);
+        emptyEditFields();
+        m_option3->setChecked(true);
+        m_option1->setChecked(true);
+        clearRecordLists();
+        openDatabase();
+        listGears(statements::allByTeeth, Layout::FullList);
+    });
+}
+
+void Form1::save()
+{
+    runOperation(m_label1, [this] {
+        if (platform::isBlank(m_text1->text()))
+            return platform::refuseInput(m_label1, m_text1, messages::teethMissing);
+        if (platform::isBlank(m_combo3->text()))
+            return platform::refuseInput(m_label1, m_combo3, messages::moduleMissing);
+        if (platform::isBlank(m_combo2->text()))
+            return platform::refuseInput(m_label1, m_combo2, messages::typeMissing);
+        if (!platform::isWholeNumber(m_text4->text()))
+            return platform::refuseInput(m_label1, m_text4, messages::quantityInvalid);
+
+        const QString picked = m_combo1->text();
+        openDatabase();
+        const QString d = m_text1->text();
+        const QString m = m_combo3->text();
+        const QString t = m_combo2->text();
+        const QString qty = m_text4->text();
+        if (picked.isEmpty()) {
+            m_connection.execute(statements::insertGear(d, m, t, qty));
+            showStatus(m_label1, messages::inserted);
+        } else {
+            const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
+            m_connection.execute(statements::updateGear(d, m, t, qty, id));
+            showStatus(m_label1, QString());
+        }
+        m_connection.close();
+        clearRecordLists();
+        refresh();
+    });
+}
+
+void Form1::deleteRecord()
+{
+    runOperation(m_label1, [this] {
+        const QString picked = m_combo1->text();
+        if (picked.isEmpty()) {
+            showStatus(m_label1, messages::pickAnItem);
+            return;
+        }
+        openDatabase();
+        const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
+        m_connection.execute(statements::deleteGear(id));
+        m_connection.close();
+        showStatus(m_label1, messages::deleted);
+        clearRecordLists();
+        m_text1->clear();
+        m_text4->clear();
+        typeOptionFollowsField();
+        moduleOptionFollowsField();
+        refresh();
+    });
+}
+
+void Form1::clearFields()
+{
+    m_text1->clear();
+    m_combo3->setText(QString());
+    m_combo2->setText(QString());
+    m_combo1->setText(QString());
+    m_text4->clear();
+    showStatus(m_label1, messages::cleared);
+}
+
+void Form1::find()
+{
+    runOperation(m_label1, [this] {
+        clearRecordLists();
+        openDatabase();
+        const QString module = checkedModule();
+        if (module.isEmpty())
+            return;
+        const std::pair<QRadioButton *, QString> types[] = {
+            {m_option1, QStringLiteral("C")}, {m_option2, QStringLiteral("P")}};
+        for (const auto &[option, type] : types) {
+            if (!option->isChecked())
+                continue;
+            // Spur gears of module 0.4 have always been listed in the full-list layout.
+            const bool fullList = type == QLatin1String("C") && module == QLatin1String("0.4");
+            listGears(statements::gearsOf(module, type),
+                      fullList ? Layout::FullList : Layout::Filtered);
+            showStatus(m_label1, listTitle(type, module));
+        }
+    });
+}
+
+void Form1::refresh()
+{
+    clearRecordLists();
+    openDatabase();
+    for (const QString type : {QStringLiteral("C"), QStringLiteral("P")}) {
+        // Emptying the fields empties the type too, so at most one type is listed.
+        if (m_combo2->text() != type)
+            continue;
+        emptyEditFields();
+        const QString module = checkedModule();
+        if (!module.isEmpty())
+            listGears(statements::gearsOf(module, type), Layout::Filtered);
+    }
 }
 
 void Form1::emptyEditFields()
@@ -138,6 +320,29 @@ void Form1::emptyEditFields()
     m_text4->clear();
 }
 
+void Form1::clearRecordLists()
+{
+    m_combo1->clear();
+    m_list1->clear();
+}
+
+std::array<std::pair<QRadioButton *, QString>, 4> Form1::moduleOptions() const
+{
+    return {{{m_option3, QStringLiteral("0.4")},
+             {m_option4, QStringLiteral("0.6")},
+             {m_option5, QStringLiteral("48")},
+             {m_option6, QStringLiteral("64")}}};
+}
+
+QString Form1::checkedModule() const
+{
+    for (const auto &[option, module] : moduleOptions()) {
+        if (option->isChecked())
+            return module;
+    }
+    return {};
+}
+
 void Form1::openDatabase()
 {
     m_recordset = platform::Recordset();
@@ -145,13 +350,16 @@ void Form1::openDatabase()
     m_connection.open(platform::accessConnectionString, m_driveFolder);
 }
 
-void Form1::listAllGears(const QString &query)
+void Form1::listGears(const QString &query, Layout layout)
 {
     platform::RecordLists lists(m_combo1, m_list1);
     m_recordset.open(query, m_connection);
     for (; !m_recordset.eof(); m_recordset.moveNext()) {
         const GearRow gear = currentGear(m_recordset);
-        lists.append(fullPickerItem(gear), fullListItem(gear));
+        if (layout == Layout::FullList)
+            lists.append(fullPickerItem(gear), fullListItem(gear));
+        else
+            lists.append(filteredPickerItem(gear), filteredListItem(gear));
     }
     lists.flush();
     m_recordset.close();

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <array>
+#include <utility>
+
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -31,14 +34,35 @@ public:
     ~Form1() override;
 
 private:
+    enum class Layout { FullList, Filtered };
+
     void createControls();
     void setUpTabOrder();
+    void connectEvents();
 
+    // The operations of the window's events.
     void startUp();
+    void selectRecord();
+    // The type and module options follow the texts of the type and module fields; run on a
+    // pick from those fields, and by DELETE.
+    void typeOptionFollowsField();
+    void moduleOptionFollowsField();
+    void loadAll();
+    void save();
+    void deleteRecord();
+    void clearFields();
+    void find();
+    // Lists the gears of the type in the type field and of the checked module, and empties
+    // the edit fields; the last step of SAVE and DELETE, which the user cannot start.
+    void refresh();
 
     void emptyEditFields();
+    void clearRecordLists();
+    // The module options with the module that each stands for.
+    std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
+    QString checkedModule() const;
     void openDatabase();
-    void listAllGears(const QString &query);
+    void listGears(const QString &query, Layout layout);
 
     QString m_driveFolder;
     platform::Connection m_connection;

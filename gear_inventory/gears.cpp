@@ -44,6 +44,13 @@ QString filteredListItem(const GearRow &gear)
            + QLatin1String("   QTY   ") + gear.qty;
 }
 
+QString listTitle(const QString &type, const QString &module)
+{
+    return (type == QLatin1String("C") ? QStringLiteral("Lista Corone Modulo ")
+                                        : QStringLiteral("Lista Pignioni Modulo "))
+           + module;
+}
+
 namespace statements {
 
 using platform::doubledQuotes;

@@ -44,6 +44,9 @@ QString deleteGear(qint64 id);
 QString gearsOf(const QString &module, const QString &type);
 } // namespace statements
 
+// The title of the list of one type ("C", "P") and module, as FIND writes it.
+QString listTitle(const QString &type, const QString &module);
+
 // The messages of the status label.
 namespace messages {
 inline const QString fullListLoaded = QStringLiteral("Lista Completa");
@@ -57,6 +60,8 @@ inline const QString inserted = QStringLiteral("Inserimento effettuato con succe
 inline const QString deleted = QStringLiteral("Record Eliminato");
 inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
 inline const QString cleared = QStringLiteral("Valori Annullati ");
+inline const QString gearVanished =
+    QStringLiteral("Il record scelto non esiste più: è stato eliminato");
 } // namespace messages
 
 } // namespace gear_inventory

@@ -32,6 +32,12 @@ void showStatus(QLabel *status, const QString &text)
     status->setText(text);
 }
 
+void refuseInput(QLabel *status, QWidget *field, const QString &message)
+{
+    showStatus(status, message);
+    field->setFocus();
+}
+
 void showFailure(QLabel *status, const QString &description)
 {
     QPalette palette;

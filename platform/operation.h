@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QWidget;
 
 namespace platform {
 
@@ -20,6 +21,9 @@ void runOperation(QLabel *status, const std::function<void()> &steps);
 
 // Writes a message of the program into the status label, in the label's usual colour.
 void showStatus(QLabel *status, const QString &text);
+
+// A refused input: writes the message into the status label and moves the focus to the field.
+void refuseInput(QLabel *status, QWidget *field, const QString &message);
 
 // Writes "Errore: " and the description into the status label, in red.
 void showFailure(QLabel *status, const QString &description);

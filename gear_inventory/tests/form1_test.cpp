@@ -15,32 +15,17 @@
 
 using platform::testkit::RecordedStatements;
 using platform::testkit::TempDrive;
+using platform::testkit::itemsOf;
 
 namespace {
-
 template<typename Control>
-Control *control(QWidget &window, const char *name)
+Control *control(const QWidget &window, const char *name)
 {
-    auto *found = window.findChild<Control *>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return platform::testkit::findControl<Control>(window, name);
 }
+} // namespace
 
-QStringList itemsOf(QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
-QStringList itemsOf(QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
+namespace {
 
 void seed(const TempDrive &drive, const QStringList &gears)
 {

@@ -8,7 +8,12 @@
 #include <memory>
 #include <ostream>
 
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
 class QComboBox;
+class QListWidget;
 
 namespace platform::testkit {
 
@@ -44,6 +49,19 @@ private:
 
 // Picks an item as a user does: opens the drop-down list and clicks the item.
 void pickItem(QComboBox *combo, int row);
+
+// The item texts of a combo box or a list box, in their order.
+QStringList itemsOf(const QComboBox *combo);
+QStringList itemsOf(const QListWidget *list);
+
+// The window's control with that design name; the test fails if there is none.
+template<typename Control>
+Control *findControl(const QWidget &window, const char *designName)
+{
+    auto *found = window.findChild<Control *>(QLatin1String(designName));
+    EXPECT_NE(found, nullptr) << designName;
+    return found;
+}
 
 } // namespace platform::testkit
 

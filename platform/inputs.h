@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Whether a field's text is blank: empty once its leading and trailing spaces are removed.
+bool isBlank(const QString &text);
+
+// Whether a field's text is a whole number: one or more digits, spaces around allowed.
+bool isWholeNumber(const QString &text);
+
+} // namespace platform
