@@ -12,6 +12,8 @@ void runOperation(const std::function<void(const QString &)> &onFailure,
     try {
         steps();
     } catch (const Failure &failure) {
+        if (QWidget *field = failure.field())
+            field->setFocus();
         onFailure(failure.description());
     } catch (const std::exception &error) {
         onFailure(QString::fromLocal8Bit(error.what()));

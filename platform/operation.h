@@ -10,8 +10,9 @@ class QWidget;
 namespace platform {
 
 // Runs the steps of one window operation. A failure (a Failure or any other exception) stops
-// them where it happened; what they did before stays done, onFailure receives the failure's
-// description, and control goes back to the window's event loop as usual.
+// them where it happened; what they did before stays done, the field that the failure names
+// gets the focus, onFailure receives the failure's description, and control goes back to the
+// window's event loop as usual.
 void runOperation(const std::function<void(const QString &)> &onFailure,
                   const std::function<void()> &steps);
 

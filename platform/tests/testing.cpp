@@ -50,7 +50,9 @@ void pickItem(QComboBox *combo, int row)
 {
     combo->showPopup();
     QAbstractItemView *view = combo->view();
-    const QRect rect = view->visualRect(view->model()->index(row, combo->modelColumn()));
+    const QModelIndex index = view->model()->index(row, combo->modelColumn());
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 

@@ -1,0 +1,338 @@
+#include "gear_calc/form1.h"
+
+#include "gear_calc/calculations.h"
+#include "gear_calc/icon.h"
+#include "gear_calc/tables.h"
+#include "platform/controls.h"
+#include "platform/failure.h"
+#include "platform/numbers.h"
+#include "platform/operation.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+
+using platform::PickComboBox;
+using platform::placed;
+using platform::plainForm;
+
+namespace gear_calc {
+
+namespace {
+
+QStringList wholeNumbers(int from, int to, int step = 1)
+{
+    QStringList numbers;
+    for (int n = from; n <= to; n += step)
+        numbers << QString::number(n);
+    return numbers;
+}
+
+// A box with its list and start text, whose caption label stands just above it.
+PickComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items,
+                       const QString &startText, int x, int y, int width)
+{
+    auto *combo = placed(new PickComboBox(parent), name, x, y, width, 24);
+    combo->appendItems(items);
+    combo->setText(startText);
+    return combo;
+}
+
+QLabel *caption(QWidget *parent, const char *name, const QString &text, int x, int y, int width)
+{
+    return placed(new QLabel(text, parent), name, x, y - 18, width, 18);
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent) : QMainWindow(parent)
+{
+    createControls();
+    setUpTabOrder();
+    connectEvents();
+    startUp();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Trimbel V.1.2"));
+    setWindowIcon(trimbelIcon());
+
+    auto *area = new QWidget(this);
+    area->setFixedSize(982, 566);
+    area->setAutoFillBackground(true);
+    QPalette grey = area->palette();
+    grey.setColor(QPalette::Window, QColor(224, 224, 224));
+    area->setPalette(grey);
+    setCentralWidget(area);
+    statusBar()->setSizeGripEnabled(false);
+
+    auto *line = placed(new QFrame(area), "Line1", 490, 8, 2, 550);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    // Left half: the search.
+    m_label1 = caption(area, "Label1", QStringLiteral("FDR Richiesto"), 10, 30, 110);
+    m_combo2 = comboBox(area, "Combo2",
+                        {"2,5", "4", "4,5", "5", "5,5", "6"}, QStringLiteral("4,5"),
+                        10, 30, 110);
+    m_label2 = caption(area, "Label2", QStringLiteral("Rapporto Interno  (DTR)"), 135, 30, 170);
+    m_combo3 = comboBox(area, "Combo3",
+                        {"1",     "1,59",  "1,7",   "1,75",   "1,77",  "1,8",   "1,83",
+                         "1,882", "2",     "2,1",   "2,12",   "2,125", "2,13",  "2,133",
+                         "2,135", "2,176", "2,187", "2,1905", "2,2",   "2,25",  "2,294",
+                         "2,3",   "2,333", "2,352", "2,353",  "2,41",  "2,4375", "2,466",
+                         "2,5",   "2,56",  "2,6",   "2,61",   "2,71",  "2,72",  "2,81",
+                         "2,92",  "2,94",  "3,134", "3,327",  "3,75",  "4,447", "5",
+                         "8,321", "12,7575"},
+                        QStringLiteral("1,9"), 135, 30, 170);
+    caption(area, "Label4", QStringLiteral("Ricerca"), 320, 30, 160);
+    m_combo1 = comboBox(area, "Combo1", {"Fine", "Media"}, QStringLiteral("Fine"),
+                        320, 30, 160);
+
+    caption(area, "Label24", QStringLiteral("Regolamento"), 10, 80, 230);
+    m_combo12 = comboBox(area, "Combo12", {}, QString(), 10, 80, 230);
+    m_combo12->setSorted(true);
+    m_combo12->appendItems(keysOf(classTable));
+    m_combo12->setText(QStringLiteral("RomaShock 17,5 "));
+    caption(area, "Label22", QStringLiteral("Modello"), 250, 80, 230);
+    m_combo11 = comboBox(area, "Combo11", keysOf(chassisTable), QStringLiteral("Xray T4"),
+                         250, 80, 230);
+
+    caption(area, "Label3", QStringLiteral("Combinazioni"), 10, 132, 470);
+    m_list1 = placed(new QListWidget(area), "List1", 10, 132, 470, 270);
+    platform::setUpRecordList(m_list1);
+    caption(area, "Label5", QStringLiteral("Rapporto Migliore"), 10, 428, 470);
+    m_text1 = placed(new QLineEdit(area), "Text1", 10, 428, 470, 24);
+    caption(area, "Label6", QStringLiteral("Rapporto Esatto"), 10, 476, 470);
+    m_text2 = placed(new QLineEdit(area), "Text2", 10, 476, 470, 24);
+    m_command1 = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1",
+                        10, 516, 140, 32);
+
+    // Right half: roll-out, speed and battery.
+    const int x1 = 505, x2 = 600, x3 = 695, x4 = 790, x5 = 885;
+    m_label8 = caption(area, "Label8", QStringLiteral("FDR"), x1, 30, 180);
+    m_combo4 = comboBox(area, "Combo4", {}, QStringLiteral("1"), x1, 30, 180);
+    m_combo4->setSorted(true);
+    m_label9 = caption(area, "Label9", QStringLiteral("Diametro Ruota"), x3, 30, 150);
+    m_combo5 = comboBox(area, "Combo5", wholeNumbers(50, 70), QStringLiteral("61"),
+                        x3, 30, 90);
+    m_command2 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command2",
+                        x5, 28, 87, 28);
+    m_label7 = caption(area, "Label7", QStringLiteral("Roll Out"), x1, 80, 275);
+    m_text3 = placed(new QLineEdit(area), "Text3", x1, 80, 275, 24);
+
+    m_label10 = caption(area, "Label10", QStringLiteral("V Batteria"), x1, 150, 87);
+    m_combo6 = comboBox(area, "Combo6",
+                        {"7,2", "7,3", "7,4", "7,5", "7,6", "7,7", "7,8", "7,9", "8", "8,1",
+                         "8,2", "8,3", "8,4", "8,5", "8,6", "8,7", "8,8"},
+                        QStringLiteral("8,40"), x1, 150, 87);
+    m_label11 = caption(area, "Label11", QStringLiteral("KV Motore"), x2, 150, 87);
+    m_combo7 = comboBox(area, "Combo7",
+                        wholeNumbers(1400, 4300, 100) + wholeNumbers(4500, 4800, 100),
+                        QStringLiteral("2200"), x2, 150, 87);
+    caption(area, "Label13", QStringLiteral("KM/H"), x3, 150, 87);
+    m_text5 = placed(new QLineEdit(area), "Text5", x3, 150, 87, 24);
+    m_label12 = caption(area, "Label12", QStringLiteral("RPM"), x4, 150, 87);
+    m_text4 = placed(new QLineEdit(area), "Text4", x4, 150, 87, 24);
+    m_command3 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command3",
+                        x5, 148, 87, 28);
+
+    m_label14 =
+        caption(area, "Label14", QStringLiteral("Assorbimento Motore A/h"), x1, 230, 182);
+    m_combo8 = comboBox(area, "Combo8", wholeNumbers(1, 30) + wholeNumbers(32, 40, 2),
+                        QStringLiteral("10"), x1, 230, 87);
+    m_label15 = caption(area, "Label15", QStringLiteral("A Batteria"), x3, 230, 87);
+    m_combo9 = comboBox(area, "Combo9",
+                        {"0,8",   "1,000", "1,200", "1,400", "1,600", "1,800", "2,000",
+                         "2,200", "2,400", "2,600", "2,800", "3,000", "3,200", "3,400",
+                         "3,600", "3,800", "4,000", "4,200", "4,400", "4,500", "4,600",
+                         "4,800", "5,000", "5,200", "5,400", "5,600", "5,800", "6,000",
+                         "6,200", "6,800", "7,000", "7,200", "7,400", "7,600", "8,000",
+                         "9,000"},
+                        QStringLiteral("4,000"), x3, 230, 87);
+    caption(area, "Label21", QStringLiteral("Watt Richiesti  Motore"), x4, 230, 182);
+    m_text10 = placed(new QLineEdit(area), "Text10", x4, 230, 182, 24);
+
+    m_label16 = caption(area, "Label16", QStringLiteral("C Batteria"), x1, 300, 87);
+    m_combo10 = comboBox(area, "Combo10",
+                         {"10", "20", "25", "30", "35", "40", "45", "50", "55", "60", "70",
+                          "80", "90", "100", "110", "120"},
+                         QStringLiteral("25"), x1, 300, 87);
+    caption(area, "Label17", QStringLiteral("Watt Batteria  N / C"), x2, 300, 182);
+    m_text6 = placed(new QLineEdit(area), "Text6", x2, 300, 182, 24);
+
+    caption(area, "Label18", QStringLiteral("Consumo A  3 m"), x1, 370, 110);
+    m_text7 = placed(new QLineEdit(area), "Text7", x1, 370, 110, 24);
+    caption(area, "Label19", QStringLiteral("Consumo A  7 m"), x1 + 122, 370, 110);
+    m_text8 = placed(new QLineEdit(area), "Text8", x1 + 122, 370, 110, 24);
+    caption(area, "Label20", QStringLiteral("Consumo A  10 m"), x1 + 244, 370, 120);
+    m_text9 = placed(new QLineEdit(area), "Text9", x1 + 244, 370, 110, 24);
+    m_command4 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command4",
+                        x5, 368, 87, 28);
+
+    for (QPushButton *button : {m_command2, m_command3, m_command4})
+        button->setEnabled(false);
+}
+
+void Form1::setUpTabOrder()
+{
+    const QList<QWidget *> order = {
+        m_command1, m_list1,  m_combo2,  m_combo3, m_combo1,  m_text1,  m_text2,
+        m_combo4,   m_combo5, m_text3,   m_command2, m_combo6, m_combo7, m_text4,
+        m_text5,    m_command3, m_combo8, m_combo9, m_combo10, m_text6, m_text7,
+        m_text8,    m_text9,  m_command4, m_text10, m_combo11, m_combo12};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    m_command1->setFocus();
+}
+
+void Form1::connectEvents()
+{
+    connect(m_combo11, &PickComboBox::picked, this, &Form1::chassisLookup);
+    connect(m_combo12, &PickComboBox::picked, this, &Form1::classLookup);
+    connect(m_combo2, &PickComboBox::picked, this, &Form1::resetAfterRequiredRatio);
+    connect(m_combo3, &PickComboBox::picked, this, &Form1::resetAfterInternalRatio);
+    connect(m_command1, &QPushButton::clicked, this, &Form1::search);
+    connect(m_command2, &QPushButton::clicked, this, &Form1::computeRollOut);
+    connect(m_command3, &QPushButton::clicked, this, &Form1::computeSpeed);
+    connect(m_command4, &QPushButton::clicked, this, &Form1::computeBattery);
+}
+
+void Form1::startUp()
+{
+    m_combo4->setText(m_combo2->text());
+}
+
+void Form1::chassisLookup()
+{
+    if (const auto ratio = ratioFor(chassisTable, m_combo11->text()))
+        m_combo3->setText(*ratio);
+}
+
+void Form1::classLookup()
+{
+    if (const auto ratio = ratioFor(classTable, m_combo12->text()))
+        m_combo2->setText(*ratio);
+}
+
+void Form1::resetAfterRequiredRatio()
+{
+    m_combo4->setText(QString());
+    disableEstimates();
+    emptyEstimates();
+}
+
+void Form1::resetAfterInternalRatio()
+{
+    m_combo4->setText(QString());
+    disableEstimates();
+    m_combo11->setText(QString());
+    emptyEstimates();
+}
+
+void Form1::search()
+{
+    runStep([this] {
+        m_list1->clear();
+        m_combo4->clear();
+        m_command2->setEnabled(true);
+        m_text1->clear();
+        m_text2->clear();
+        m_text3->clear();
+        const std::optional<double> tolerance = searchTolerance(m_combo1->text());
+        const double required = number(m_combo2, m_label1);
+        const double dtr = number(m_combo3, m_label2);
+        const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance);
+        m_list1->addItems(outcome.rows);
+        m_combo4->appendItems(outcome.fdrTexts);
+        m_text1->setText(outcome.best);
+        m_text2->setText(outcome.exact);
+        m_combo4->setText(outcome.fdrBoxText);
+    });
+}
+
+void Form1::computeRollOut()
+{
+    runStep([this] {
+        m_text3->clear();
+        m_command3->setEnabled(true);
+        const double diameter = number(m_combo5, m_label9);
+        const double fdr = number(m_combo4, m_label8);
+        if (fdr == 0) {
+            throw platform::Failure(m_label8->text()
+                                        + QStringLiteral(": il rapporto non può essere zero"),
+                                    m_combo4);
+        }
+        m_text3->setText(plainForm(rollOut(diameter, fdr)));
+    });
+}
+
+void Form1::computeSpeed()
+{
+    runStep([this] {
+        const double volts = number(m_combo6, m_label10);
+        const double kv = number(m_combo7, m_label11);
+        const double rollOutMm = number(m_text3, m_label7);
+        m_text4->setText(plainForm(volts * kv));
+        // The speed is computed from the motor speed as written, not from volts x kv.
+        const double rpm = number(m_text4, m_label12);
+        m_text5->setText(plainForm(carSpeed(rpm, rollOutMm)));
+        m_command4->setEnabled(true);
+    });
+}
+
+void Form1::computeBattery()
+{
+    runStep([this] {
+        const double amps = number(m_combo8, m_label14);
+        const double volts = number(m_combo6, m_label10);
+        const double capacity = number(m_combo9, m_label15);
+        const double rating = number(m_combo10, m_label16);
+        const BatteryFigures figures = batteryFigures(amps, volts, capacity, rating);
+        m_text10->setText(figures.motorWatts);
+        m_text6->setText(figures.batteryWatts);
+        m_text7->setText(figures.drawn3Minutes);
+        m_text8->setText(figures.drawn7Minutes);
+        m_text9->setText(figures.drawn10Minutes);
+    });
+}
+
+void Form1::runStep(const std::function<void()> &steps)
+{
+    statusBar()->clearMessage();
+    platform::runOperation([this](const QString &why) { statusBar()->showMessage(why); },
+                           steps);
+}
+
+void Form1::disableEstimates()
+{
+    for (QPushButton *button : {m_command2, m_command3, m_command4})
+        button->setEnabled(false);
+}
+
+void Form1::emptyEstimates()
+{
+    for (QLineEdit *box : {m_text3, m_text4, m_text5, m_text6, m_text7, m_text8, m_text9,
+                           m_text10}) {
+        box->clear();
+    }
+}
+
+double Form1::number(PickComboBox *box, const QLabel *caption) const
+{
+    return platform::numberIn(box, box->text(), caption->text());
+}
+
+double Form1::number(QLineEdit *box, const QLabel *caption) const
+{
+    return platform::numberIn(box, box->text(), caption->text());
+}
+
+} // namespace gear_calc

@@ -1,0 +1,151 @@
+#include "gear_calc/calculations.h"
+#include "gear_calc/tables.h"
+#include "platform/numbers.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace gear_calc;
+
+namespace {
+
+QString row(int pinion, int spur, const char *fdr, const char *r, bool exact = false)
+{
+    return QStringLiteral("Pignone     %1     Corona     %2\tRapporto Finale (FDR)   %3")
+               .arg(pinion).arg(spur).arg(QLatin1String(fdr))
+           + (exact ? "\t    --**--    R  " : "\t  R  ") + QLatin1String(r);
+}
+
+} // namespace
+
+TEST(Search, StartValuesGiveTenRowsAndTheBestPairing)
+{
+    const SearchOutcome outcome = searchPairings(4.5, "4,5", 1.9, searchTolerance("Fine"));
+    EXPECT_EQ(outcome.rows, (QStringList{
+                                row(16, 38, "4,5125", "0,9638"), row(24, 57, "4,5125", "0,9759"),
+                                row(27, 64, "4,5037", "0,9786"), row(32, 76, "4,5125", "0,9819"),
+                                row(35, 83, "4,5057", "0,9835"), row(37, 88, "4,5189", "0,9843"),
+                                row(40, 95, "4,5125", "0,9855"), row(43, 102, "4,5070", "0,9865"),
+                                row(45, 107, "4,5178", "0,9871"), row(46, 109, "4,5022", "0,9874"),
+                            }));
+    EXPECT_EQ(outcome.fdrTexts.size(), 10);
+    EXPECT_EQ(outcome.fdrTexts.first(), "4,5125");
+    EXPECT_EQ(outcome.best, "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022");
+    EXPECT_EQ(outcome.exact, "");
+    EXPECT_EQ(outcome.fdrBoxText, "4,5022");
+    // 45 / 19 x 1.9 is 4.499999999999999 in double precision: below the band.
+    EXPECT_FALSE(outcome.rows.join('\n').contains("Pignone     19     Corona     45\t"));
+}
+
+TEST(Search, ExactPairingsAreMarkedAndTheFdrBoxTakesTheRequiredText)
+{
+    const SearchOutcome outcome = searchPairings(4.5, "4,5", 2, searchTolerance("Fine"));
+    ASSERT_EQ(outcome.rows.size(), 16);
+    QStringList exact;
+    for (const QString &r : outcome.rows) {
+        if (r.contains("--**--"))
+            exact << r.section("     Corona     ", 0, 0).mid(12) + "/"
+                         + r.section("     Corona     ", 1).section('\t', 0, 0);
+    }
+    EXPECT_EQ(exact, (QStringList{"12/27", "16/36", "20/45", "24/54", "28/63", "32/72",
+                                  "36/81", "40/90", "44/99", "48/108"}));
+    EXPECT_EQ(outcome.rows.first(), row(12, 27, "4,5", "0,9537", true));
+    EXPECT_EQ(outcome.exact, "Pignone  48     Corona  108    Rapporto Finale (FDR) 4,5");
+    EXPECT_EQ(outcome.best, "Pignone  47     Corona  106    Rapporto Finale (FDR) 4,5106");
+    EXPECT_EQ(outcome.fdrBoxText, "4,5");
+}
+
+TEST(Search, BandsOfTheSearchModes)
+{
+    struct Case {
+        const char *mode;
+        double required;
+        double dtr;
+        int rows;
+        bool best;
+    };
+    const Case cases[] = {
+        {"Fine", 4.5, 1.9, 10, true},
+        {"fine", 0, 1.9, 5151, true}, // an unknown mode lists every pairing at or above
+        {"", 20, 1.9, 5, true},       // pinion 10 with spurs 106 to 110
+        {"Media", 50, 5, 2, false},   // only 100/10 and 110/11, which are exact
+        {"", 50, 5, 12, false},       // ratios of 50 and more are never the best
+        {"Fine", 200, 1.9, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.required));
+        const SearchOutcome outcome =
+            searchPairings(c.required, "x", c.dtr, searchTolerance(c.mode));
+        EXPECT_EQ(outcome.rows.size(), c.rows);
+        EXPECT_EQ(outcome.fdrTexts.size(), outcome.rows.size());
+        EXPECT_EQ(!outcome.best.isEmpty(), c.best);
+    }
+    // "Media" lists every "Fine" row and more, up to 4.54 exclusive.
+    const SearchOutcome media = searchPairings(4.5, "4,5", 1.9, searchTolerance("Media"));
+    const SearchOutcome fine = searchPairings(4.5, "4,5", 1.9, searchTolerance("Fine"));
+    EXPECT_GT(media.rows.size(), fine.rows.size());
+    for (const QString &r : fine.rows)
+        EXPECT_TRUE(media.rows.contains(r));
+    for (const QString &fdr : media.fdrTexts) {
+        bool ok = false;
+        const double value = platform::readNumber(fdr, &ok);
+        EXPECT_TRUE(ok && value >= 4.5 && value < 4.54) << fdr.toStdString();
+    }
+}
+
+TEST(Estimates, StartValueFiguresToTheCharacter)
+{
+    using platform::plainForm;
+    EXPECT_EQ(plainForm(rollOut(61, 4.5)), "42,5644444444444");
+    EXPECT_EQ(plainForm(8.4 * 2200), "18480");
+    EXPECT_EQ(plainForm(carSpeed(18480, 42.5644444444444)), "47,1954559999999");
+    const BatteryFigures figures = batteryFigures(10, 8.4, 4.0, 25);
+    EXPECT_EQ(figures.motorWatts, "84");
+    EXPECT_EQ(figures.batteryWatts, "33,6  /  840");
+    EXPECT_EQ(figures.drawn3Minutes, "0,5");
+    EXPECT_EQ(figures.drawn7Minutes, "1,16666666666667");
+    EXPECT_EQ(figures.drawn10Minutes, "1,66666666666667");
+}
+
+TEST(Numbers, DecimalCommaWhateverTheSystemLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"4,5", true, 4.5},   {"8,40", true, 8.4}, {"4,000", true, 4.0},
+                          {" 61 ", true, 61},   {"1.000", true, 1000}, {"4.5", false, 0},
+                          {"", false, 0},       {"abc", false, 0}};
+    for (const Case &c : cases) {
+        bool ok = false;
+        const double value = platform::readNumber(c.text, &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+    EXPECT_EQ(platform::fourDecimalForm(1234.56789), "1.234,5679");
+    EXPECT_EQ(platform::fourDecimalForm(0.96376), "0,9638");
+    EXPECT_EQ(platform::plainForm(18480), "18480");
+    EXPECT_EQ(platform::plainForm(0.5), "0,5");
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(Tables, LookupsAreExactAndValuesCopiedAsWritten)
+{
+    struct Case {
+        const char *key;
+        std::optional<QString> ratio;
+    };
+    const Case chassis[] = {{"Formula", "1"},        {"Yokomo BD7", "2,0"},
+                            {"Capricorn Lab", "2,0"}, {"Xray Tx 38/20", "1,9"},
+                            {"xray t4", std::nullopt}, {"Xray T4 ", std::nullopt}};
+    for (const Case &c : chassis)
+        EXPECT_EQ(ratioFor(chassisTable, c.key), c.ratio) << c.key;
+    const Case classes[] = {{"RomaShock 17,5 ", "4,5"},  {"RomaShock 17,5", std::nullopt},
+                            {"XRS F1", "3,0"},            {"RCeRoma Mini", "5,77"}};
+    for (const Case &c : classes)
+        EXPECT_EQ(ratioFor(classTable, c.key), c.ratio) << c.key;
+}

@@ -1,0 +1,204 @@
+#include "gear_calc/form1.h"
+#include "platform/tests/testing.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::testkit::itemsOf;
+using platform::testkit::pickItem;
+
+namespace {
+
+class CalculatorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<gear_calc::Form1>();
+        window->show();
+    }
+
+    template<typename Control>
+    Control *get(const char *name) const
+    {
+        return platform::testkit::findControl<Control>(*window, name);
+    }
+    QComboBox *combo(const char *name) const { return get<QComboBox>(name); }
+    QString text(const char *name) const
+    {
+        if (auto *box = window->findChild<QComboBox *>(QLatin1String(name)))
+            return box->currentText();
+        return get<QLineEdit>(name)->text();
+    }
+    void click(const char *button) const { get<QPushButton>(button)->click(); }
+    bool enabled(const char *button) const { return get<QPushButton>(button)->isEnabled(); }
+    void pick(const char *name, const QString &item) const
+    {
+        const int row = combo(name)->findText(item);
+        ASSERT_GE(row, 0) << item.toStdString();
+        pickItem(combo(name), row);
+    }
+    QString status() const { return window->statusBar()->currentMessage(); }
+
+    std::unique_ptr<gear_calc::Form1> window;
+};
+
+} // namespace
+
+TEST_F(CalculatorWindow, OpensWithItsStartValues)
+{
+    EXPECT_EQ(window->objectName(), "Form1");
+    EXPECT_EQ(window->windowTitle(), "Trimbel V.1.2");
+    const std::pair<const char *, const char *> starts[] = {
+        {"Combo2", "4,5"}, {"Combo3", "1,9"},   {"Combo1", "Fine"}, {"Combo12", "RomaShock 17,5 "},
+        {"Combo11", "Xray T4"}, {"Combo4", "4,5"}, {"Combo5", "61"}, {"Combo6", "8,40"},
+        {"Combo7", "2200"}, {"Combo8", "10"},  {"Combo9", "4,000"}, {"Combo10", "25"}};
+    for (const auto &[name, start] : starts)
+        EXPECT_EQ(text(name), start) << name;
+    EXPECT_EQ(get<QLabel>("Label2")->text(), "Rapporto Interno  (DTR)");
+    EXPECT_EQ(get<QPushButton>("Command1")->text(), "Cacolo");
+    for (const char *button : {"Command2", "Command3", "Command4"}) {
+        EXPECT_EQ(get<QPushButton>(button)->text(), "Calcolo");
+        EXPECT_FALSE(enabled(button)) << button;
+    }
+    EXPECT_EQ(combo("Combo4")->count(), 0);
+    EXPECT_EQ(combo("Combo3")->count(), 44);
+    EXPECT_EQ(combo("Combo7")->count(), 34);
+    EXPECT_EQ(combo("Combo7")->findText("4400"), -1);
+    EXPECT_EQ(combo("Combo8")->count(), 35);
+    EXPECT_EQ(combo("Combo9")->count(), 36);
+    EXPECT_EQ(itemsOf(combo("Combo12")),
+              (QStringList{"RCeRoma Ferrari Stock Challenge", "RCeRoma Mini", "RCeRoma Truck",
+                           "RomaShock 17,5 ", "RomaShock F1", "XRS 13,5", "XRS 17,5", "XRS F1"}));
+    EXPECT_EQ(combo("Combo11")->itemText(11), "Formula");
+    EXPECT_EQ(window->focusWidget(), get<QWidget>("Command1"));
+}
+
+TEST_F(CalculatorWindow, SearchRollOutSpeedAndBatteryThroughTheButtons)
+{
+    click("Command1");
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 10);
+    EXPECT_EQ(text("Text1"), "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022");
+    EXPECT_EQ(text("Text2"), "");
+    EXPECT_EQ(text("Combo4"), "4,5022");
+    EXPECT_EQ(itemsOf(combo("Combo4")),
+              (QStringList{"4,5022", "4,5037", "4,5057", "4,5070", "4,5125", "4,5125", "4,5125",
+                           "4,5125", "4,5178", "4,5189"}));
+    EXPECT_TRUE(enabled("Command2"));
+    EXPECT_FALSE(enabled("Command3"));
+
+    combo("Combo4")->setEditText("4,5");
+    click("Command2");
+    EXPECT_EQ(text("Text3"), "42,5644444444444");
+    EXPECT_TRUE(enabled("Command3"));
+    EXPECT_FALSE(enabled("Command4"));
+
+    click("Command3");
+    EXPECT_EQ(text("Text4"), "18480");
+    EXPECT_EQ(text("Text5"), "47,1954559999999");
+    EXPECT_TRUE(enabled("Command4"));
+
+    click("Command4");
+    EXPECT_EQ(text("Text10"), "84");
+    EXPECT_EQ(text("Text6"), "33,6  /  840");
+    EXPECT_EQ(text("Text7"), "0,5");
+    EXPECT_EQ(text("Text8"), "1,16666666666667");
+    EXPECT_EQ(text("Text9"), "1,66666666666667");
+
+    // A new search empties only the roll-out.
+    click("Command1");
+    EXPECT_EQ(text("Text3"), "");
+    EXPECT_EQ(text("Text4"), "18480");
+    EXPECT_TRUE(enabled("Command4"));
+}
+
+TEST_F(CalculatorWindow, PicksOfARatioResetTheEstimates)
+{
+    click("Command1");
+    click("Command2");
+    click("Command3");
+    const QStringList rows = itemsOf(get<QListWidget>("List1"));
+    pick("Combo2", "5");
+    EXPECT_EQ(text("Combo4"), "");
+    EXPECT_EQ(combo("Combo4")->count(), 10);
+    for (const char *box : {"Text3", "Text4", "Text5", "Text6", "Text10"})
+        EXPECT_EQ(text(box), "") << box;
+    for (const char *button : {"Command2", "Command3", "Command4"})
+        EXPECT_FALSE(enabled(button)) << button;
+    EXPECT_EQ(itemsOf(get<QListWidget>("List1")), rows);
+    EXPECT_FALSE(text("Text1").isEmpty());
+    EXPECT_EQ(text("Combo11"), "Xray T4");
+
+    pick("Combo3", "2,6");
+    EXPECT_EQ(text("Combo11"), "");
+
+    // Typing a ratio and leaving the box is not a pick: nothing is reset.
+    click("Command1");
+    combo("Combo2")->setFocus();
+    combo("Combo2")->lineEdit()->selectAll();
+    QTest::keyClicks(combo("Combo2"), "4");
+    QTest::keyClick(combo("Combo2"), Qt::Key_Return);
+    get<QWidget>("Command1")->setFocus();
+    EXPECT_TRUE(enabled("Command2"));
+}
+
+TEST_F(CalculatorWindow, LookupsWriteTheRatioWithoutAReset)
+{
+    click("Command1");
+    combo("Combo3")->setEditText("1,75");
+    pick("Combo11", "Tamiya TRF 415");
+    EXPECT_EQ(text("Combo3"), "2,25");
+    pick("Combo11", "Yokomo BD7");
+    EXPECT_EQ(text("Combo3"), "2,0");
+    pick("Combo12", "XRS F1");
+    EXPECT_EQ(text("Combo2"), "3,0");
+    EXPECT_TRUE(enabled("Command2"));
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 10);
+    EXPECT_EQ(text("Combo4"), "4,5022");
+}
+
+TEST_F(CalculatorWindow, RefusedNumbersAreNamedAndTheWindowGoesOn)
+{
+    struct Case {
+        const char *box;
+        QString typed;
+        const char *button;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Combo2", "", "Command1", "FDR Richiesto: manca il valore"},
+        {"Combo3", "4.5", "Command1",
+         "Rapporto Interno  (DTR): \"4.5\" non è un numero (esempio: 4,5)"},
+        {"Combo4", "0", "Command2", "FDR: il rapporto non può essere zero"},
+        {"Combo5", "abc", "Command2", "Diametro Ruota: \"abc\" non è un numero (esempio: 4,5)"},
+        {"Text3", "", "Command3", "Roll Out: manca il valore"},
+        {"Combo9", "x", "Command4", "A Batteria: \"x\" non è un numero (esempio: 4,5)"},
+    };
+    click("Command1");
+    click("Command2");
+    click("Command3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        QWidget *box = get<QWidget>(c.box);
+        auto *edit = qobject_cast<QLineEdit *>(box);
+        if (!edit)
+            edit = static_cast<QComboBox *>(box)->lineEdit();
+        const QString before = edit->text();
+        edit->setText(c.typed);
+        click(c.button);
+        EXPECT_EQ(status(), c.message);
+        EXPECT_TRUE(window->focusWidget() == box || window->focusWidget() == edit);
+        edit->setText(before);
+        click(c.button);
+        EXPECT_EQ(status(), "");
+    }
+}
