@@ -21,7 +21,7 @@ using platform::showStatus;
 namespace gear_inventory {
 
 Form1::Form1(const QString &driveFolder, QWidget *parent)
-    : QWidget(parent), m_driveFolder(driveFolder)
+    : QWidget(parent), m_database(driveFolder)
 {
     createControls();
     setUpTabOrder();
@@ -147,7 +147,7 @@ void Form1::startUp()
         emptyEditFields();
         m_option3->setChecked(true);
         m_option1->setChecked(true);
-        openDatabase();
+        m_database.openNew();
         listGears(statements::allByModule, Layout::FullList);
         showStatus(m_label1, messages::fullListLoaded);
     });
@@ -162,21 +162,21 @@ void Form1::selectRecord()
             return;
         }
         showStatus(m_label1, QString());
-        openDatabase();
+        m_database.openNew();
         const qint64 id = platform::recordIdFromItem(picked, QStringLiteral("  "));
-        m_recordset.open(statements::selectGear(id), m_connection);
-        if (m_recordset.eof()) {
+        m_database.recordset.open(statements::selectGear(id), m_database.connection);
+        if (m_database.recordset.eof()) {
             // Another running copy deleted it meanwhile; the fields keep what they hold.
             showStatus(m_label1, messages::gearVanished);
         } else {
-            const GearRow gear = currentGear(m_recordset);
+            const GearRow gear = currentGear(m_database.recordset);
             m_text1->setText(gear.d);
             m_combo3->setText(gear.m);
             m_combo2->setText(gear.t);
             m_text4->setText(gear.qty);
         }
-        m_recordset.close();
-        m_connection.close();
+        m_database.recordset.close();
+        m_database.connection.close();
     });
 }
 
@@ -206,7 +206,7 @@ void Form1::loadAll()
         m_option3->setChecked(true);
         m_option1->setChecked(true);
         clearRecordLists();
-        openDatabase();
+        m_database.openNew();
         listGears(statements::allByTeeth, Layout::FullList);
     });
 }
@@ -224,20 +224,20 @@ void Form1::save()
             return platform::refuseInput(m_label1, m_text4, messages::quantityInvalid);
 
         const QString picked = m_combo1->text();
-        openDatabase();
+        m_database.openNew();
         const QString d = m_text1->text();
         const QString m = m_combo3->text();
         const QString t = m_combo2->text();
         const QString qty = m_text4->text();
         if (picked.isEmpty()) {
-            m_connection.execute(statements::insertGear(d, m, t, qty));
+            m_database.connection.execute(statements::insertGear(d, m, t, qty));
             showStatus(m_label1, messages::inserted);
         } else {
             const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
-            m_connection.execute(statements::updateGear(d, m, t, qty, id));
+            m_database.connection.execute(statements::updateGear(d, m, t, qty, id));
             showStatus(m_label1, QString());
         }
-        m_connection.close();
+        m_database.connection.close();
         clearRecordLists();
         refresh();
     });
@@ -251,10 +251,10 @@ void Form1::deleteRecord()
             showStatus(m_label1, messages::pickAnItem);
             return;
         }
-        openDatabase();
+        m_database.openNew();
         const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
-        m_connection.execute(statements::deleteGear(id));
-        m_connection.close();
+        m_database.connection.execute(statements::deleteGear(id));
+        m_database.connection.close();
         showStatus(m_label1, messages::deleted);
         clearRecordLists();
         m_text1->clear();
@@ -279,7 +279,7 @@ void Form1::find()
 {
     runOperation(m_label1, [this] {
         clearRecordLists();
-        openDatabase();
+        m_database.openNew();
         const QString module = checkedModule();
         if (module.isEmpty())
             return;
@@ -300,7 +300,7 @@ void Form1::find()
 void Form1::refresh()
 {
     clearRecordLists();
-    openDatabase();
+    m_database.openNew();
     for (const QString type : {QStringLiteral("C"), QStringLiteral("P")}) {
         // Emptying the fields empties the type too, so at most one type is listed.
         if (m_combo2->text() != type)
@@ -343,27 +343,16 @@ QString Form1::checkedModule() const
     return {};
 }
 
-void Form1::openDatabase()
-{
-    m_recordset = platform::Recordset();
-    m_connection = platform::Connection();
-    m_connection.open(platform::accessConnectionString, m_driveFolder);
-}
-
 void Form1::listGears(const QString &query, Layout layout)
 {
     platform::RecordLists lists(m_combo1, m_list1);
-    m_recordset.open(query, m_connection);
-    for (; !m_recordset.eof(); m_recordset.moveNext()) {
-        const GearRow gear = currentGear(m_recordset);
+    m_database.forEachRow(query, [&](const platform::Recordset &row) {
+        const GearRow gear = currentGear(row);
         if (layout == Layout::FullList)
             lists.append(fullPickerItem(gear), fullListItem(gear));
         else
             lists.append(filteredPickerItem(gear), filteredListItem(gear));
-    }
-    lists.flush();
-    m_recordset.close();
-    m_connection.close();
+    });
 }
 
 } // namespace gear_inventory

@@ -61,12 +61,9 @@ private:
     // The module options with the module that each stands for.
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
-    void openDatabase();
     void listGears(const QString &query, Layout layout);
 
-    QString m_driveFolder;
-    platform::Connection m_connection;
-    platform::Recordset m_recordset;
+    platform::DatabaseSlots m_database;
 
     QListWidget *m_list1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

@@ -298,6 +298,23 @@ void Recordset::close()
     m_eof = true;
 }
 
+void DatabaseSlots::openNew()
+{
+    recordset = Recordset();
+    connection = Connection();
+    connection.open(accessConnectionString, m_driveFolder);
+}
+
+void DatabaseSlots::forEachRow(const QString &query,
+                               const std::function<void(const Recordset &)> &onRow)
+{
+    recordset.open(query, connection);
+    for (; !recordset.eof(); recordset.moveNext())
+        onRow(recordset);
+    recordset.close();
+    connection.close();
+}
+
 StatementObserver::StatementObserver(std::function<void(const QString &)> onStatement)
     : m_previous(std::exchange(statementObserver(), std::move(onStatement)))
 {}

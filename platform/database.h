@@ -92,6 +92,27 @@ private:
     bool m_eof = true;
 };
 
+// A window's connection slot and recordset slot. Each database operation of the window puts new
+// objects in them; after a failure they keep what they held, until the next operation.
+class DatabaseSlots
+{
+public:
+    explicit DatabaseSlots(QString driveFolder) : m_driveFolder(std::move(driveFolder)) {}
+
+    Connection connection;
+    Recordset recordset;
+
+    // Puts a new connection and a new recordset in the slots and opens the connection on the
+    // shared database file.
+    void openNew();
+    // Opens the recordset on query over the open connection, gives each row to onRow, then
+    // closes the recordset and the connection.
+    void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
+
+private:
+    QString m_driveFolder;
+};
+
 // Sees the text of every statement sent to the database while it lives (for tests).
 class StatementObserver
 {
