@@ -190,6 +190,21 @@ void PickComboBox::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
+QString fieldText(const QWidget *field)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(field))
+        return combo->currentText();
+    return static_cast<const QLineEdit *>(field)->text();
+}
+
+void setFieldText(QWidget *field, const QString &text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        combo->setEditText(text);
+    else
+        static_cast<QLineEdit *>(field)->setText(text);
+}
+
 RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)
     : m_picker(picker), m_list(list)
 {}

@@ -87,6 +87,11 @@ private:
     QStringList m_listItems;
 };
 
+// The text of an edit field: a text box's text, or the edit text of a combo box.
+QString fieldText(const QWidget *field);
+// Writes an edit field's text; on a combo box this is not a pick.
+void setFieldText(QWidget *field, const QString &text);
+
 // Gives a control its design name (its objectName) and its place in the window, in pixels.
 template<typename Control>
 Control *placed(Control *control, const char *designName, int x, int y, int width, int height)
@@ -103,8 +108,9 @@ void setUpRecordList(QListWidget *list);
 // The text with every single quote doubled, ready to stand between the quotes of a statement.
 QString doubledQuotes(const QString &text);
 
-// The record ID that begins an item text: the characters before the first occurrence of cut,
-// read as a whole number. Throws Failure when they are not one.
+// The record ID that begins an item text: the characters before the first occurrence of cut
+// (all of them when cut is empty), read as a whole number. Throws Failure when they are not
+// one.
 qint64 recordIdFromItem(const QString &itemText, const QString &cut);
 
 } // namespace platform

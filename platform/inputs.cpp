@@ -21,12 +21,26 @@ bool isBlank(const QString &text)
     return withoutSpaces(text).isEmpty();
 }
 
+static bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 bool isWholeNumber(const QString &text)
 {
+    return allDigits(withoutSpaces(text));
+}
+
+bool isDecimalNumber(const QString &text)
+{
     const QStringView number = withoutSpaces(text);
-    return !number.isEmpty()
-           && std::all_of(number.begin(), number.end(),
-                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const qsizetype separator = std::max(number.indexOf(QLatin1Char(',')),
+                                         number.indexOf(QLatin1Char('.')));
+    if (separator < 0)
+        return allDigits(number);
+    return allDigits(number.first(separator)) && allDigits(number.sliced(separator + 1));
 }
 
 } // namespace platform

@@ -1,0 +1,352 @@
+#include "pack_register/form1.h"
+
+#include "pack_register/icon.h"
+#include "pack_register/packs.h"
+#include "platform/controls.h"
+#include "platform/drivepath.h"
+#include "platform/inputs.h"
+#include "platform/operation.h"
+
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using platform::placed;
+using platform::runOperation;
+using platform::showStatus;
+
+namespace pack_register {
+
+namespace {
+
+// The size of a discharge-graph picture, which the picture box shows whole.
+const QSize graphSize(939, 364);
+
+// Columns whose missing value a picked pack shows as "-", as a save stores it.
+const QStringList dashedColumns = {QStringLiteral("Data"), QStringLiteral("mH"),
+                                   QStringLiteral("NS"), QStringLiteral("TS"),
+                                   QStringLiteral("F")};
+
+} // namespace
+
+Form1::Form1(const QString &driveFolder, QWidget *parent)
+    : QWidget(parent), m_database(driveFolder), m_driveFolder(driveFolder)
+{
+    createControls();
+    setUpTabOrder();
+    connectEvents();
+    startUp();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Celvane v2.0"));
+    setWindowIcon(celvaneIcon());
+    setFixedSize(960, 610);
+
+    m_list1 = placed(new QListWidget(this), "List1", 10, 10, 940, 240);
+    platform::setUpRecordList(m_list1);
+
+    placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6", 800, 256, 150, 18)
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_combo1 = placed(new platform::PickComboBox(this), "Combo1", 10, 276, 940, 26);
+
+    m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 10, 308, 480, 56);
+    m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 22, 460, 24);
+
+    // Four columns below the frame, rows 32 pixels apart.
+    const auto row = [](int n) { return 384 + 32 * n; };
+    const auto field = [this, &row](auto *control, const char *name, const char *labelName,
+                                    const QString &caption, int x, int n) {
+        placed(control, name, x, row(n), 140, 24);
+        placed(new QLabel(caption, this), labelName, x + 146, row(n), 120, 24);
+        return control;
+    };
+    m_text1 = field(new QLineEdit(this), "Text1", "Label2", QStringLiteral("Modello"), 10, 0);
+    m_combo3 = field(new platform::PickComboBox(this), "Combo3", "Label3",
+                     QStringLiteral("Capacità"), 10, 1);
+    m_combo2 = field(new platform::PickComboBox(this), "Combo2", "Label4",
+                     QStringLiteral("Scarica"), 10, 2);
+    m_text4 = field(new QLineEdit(this), "Text4", "Label5", QStringLiteral("Peso"), 10, 3);
+    m_combo4 = field(new platform::PickComboBox(this), "Combo4", "Label9",
+                     QStringLiteral("Package"), 10, 4);
+    m_text3 = field(new QLineEdit(this), "Text3", "Label10", QStringLiteral("Dimensioni"), 10, 5);
+
+    const int buttonX = 280;
+    m_command2 = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
+                        buttonX, row(0) - 2, 100, 28);
+    m_command3 = placed(new QPushButton(QStringLiteral("DELETE"), this), "Command3",
+                        buttonX, row(1) - 2, 100, 28);
+    m_command4 = placed(new QPushButton(QStringLiteral("CLEAR"), this), "Command4",
+                        buttonX, row(2) - 2, 100, 28);
+    m_command1 = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
+                        buttonX, row(3) - 2, 100, 28);
+    m_command5 = placed(new QPushButton(QStringLiteral("ESC"), this), "Command5",
+                        buttonX, row(4) - 2, 100, 28);
+
+    m_text2 = field(new QLineEdit(this), "Text2", "Label8", QStringLiteral("Data Acquisto"),
+                    400, 0);
+    m_text5 = field(new QLineEdit(this), "Text5", "Label11", QStringLiteral("m Ohm"), 400, 1);
+    m_text6 = field(new QLineEdit(this), "Text6", "Label12", QStringLiteral("Numero Scariche"),
+                    400, 2);
+    m_text7 = field(new QLineEdit(this), "Text7", "Label13",
+                    QStringLiteral("Tempo Scarica 7.8V"), 680, 0);
+    m_text8 = field(new QLineEdit(this), "Text8", "Label14", QStringLiteral("Pacco N°"), 680, 1);
+    m_text9 = field(new QLineEdit(this), "Text9", "Label15", QStringLiteral("File Grafico"),
+                    680, 2);
+    m_command6 = placed(new QPushButton(QStringLiteral("Grafico"), this), "Command6",
+                        680, row(3) - 2, 140, 28);
+
+    placed(new QLabel(QStringLiteral("Velto Racing Rodavo V2.0"), this), "Label7",
+           700, 580, 250, 20)
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_combo3->appendItems({"1000", "1500", "2000", "2200", "2500", "2800", "3000",
+                           "3200", "3400", "3600", "3800", "4000", "4200", "4400",
+                           "4500", "4800", "5000", "5200", "5400", "5500", "5800",
+                           "6000", "6200", "6400", "6800", "7000", "7200"});
+    m_combo2->appendItems({"1C",  "5C",  "10C",  "15C",  "20C",  "25C",  "30C",  "35C",
+                           "40C", "45C", "50C",  "55C",  "60C",  "70C",  "80C",  "90C",
+                           "100C", "110C", "120C", "130C", "140C", "150C"});
+    m_combo4->appendItems({"HC", "ST"});
+
+    // The graph lies over the list, the picker and the frame "Info" while it is shown.
+    m_picture1 = placed(new QLabel(this), "Picture1", 10, 10, graphSize.width(),
+                        graphSize.height());
+    m_picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture1->setAutoFillBackground(true);
+    m_picture1->hide();
+}
+
+void Form1::setUpTabOrder()
+{
+    const QList<QWidget *> order = {m_combo1,   m_list1,    m_text1,    m_text4,  m_command1,
+                                    m_command2, m_command3, m_command4, m_command5, m_combo2,
+                                    m_combo3,   m_text3,    m_combo4,   m_text2,  m_text5,
+                                    m_text6,    m_text7,    m_text8,    m_command6, m_text9};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    m_combo1->setFocus();
+}
+
+void Form1::connectEvents()
+{
+    connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
+    for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
+        platform::installKeyFilter(field, platform::isDigitKey);
+    for (QWidget *combo : {m_combo1, m_combo2, m_combo4})
+        platform::installKeyFilter(combo, platform::isPickListKey);
+    connect(m_command1, &QPushButton::clicked, this, &Form1::loadAll);
+    connect(m_command2, &QPushButton::clicked, this, &Form1::save);
+    connect(m_command3, &QPushButton::clicked, this, &Form1::deletePack);
+    connect(m_command4, &QPushButton::clicked, this, &Form1::clearFields);
+    connect(m_command5, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_command6, &QPushButton::clicked, this, &Form1::toggleGraph);
+}
+
+void Form1::startUp()
+{
+    runOperation(m_label1, [this] {
+        emptyFields({m_text1, m_combo3, m_combo2, m_text4, m_text3, m_combo4});
+        m_graphState = GraphState::A;
+        m_database.openNew();
+        listPacks(statements::startUp);
+        showStatus(m_label1, messages::fullListLoaded);
+    });
+}
+
+void Form1::selectPack()
+{
+    runOperation(m_label1, [this] {
+        if (m_combo1->text().isEmpty()) {
+            showStatus(m_label1, messages::pickAValidItem);
+            return;
+        }
+        showStatus(m_label1, QString());
+        splitPickerText(QStringLiteral("  "));
+        m_database.openNew();
+        m_database.recordset.open(statements::selectPack(idFromParts()), m_database.connection);
+        const platform::Recordset &row = m_database.recordset;
+        if (row.eof()) {
+            // Another running copy deleted it meanwhile; the fields keep what they hold.
+            showStatus(m_label1, messages::packVanished);
+        } else {
+            const QList<QWidget *> fields = packFields();
+            for (int i = 0; i < packColumns.size(); ++i) {
+                const QString &column = packColumns.at(i);
+                const bool dashed = row.isNull(column) && dashedColumns.contains(column);
+                platform::setFieldText(fields.at(i),
+                                       dashed ? QStringLiteral("-") : row.text(column));
+            }
+        }
+        m_database.recordset.close();
+        m_database.connection.close();
+    });
+}
+
+void Form1::loadAll()
+{
+    runOperation(m_label1, [this] {
+        showStatus(m_label1, messages::loadingFullList);
+        emptyFields(packFields());
+        clearRecordLists();
+        m_database.openNew();
+        listPacks(statements::reload);
+    });
+}
+
+void Form1::save()
+{
+    runOperation(m_label1, [this] {
+        storePack();
+        m_picture1->hide();
+    });
+}
+
+void Form1::storePack()
+{
+    if (platform::isBlank(m_text1->text()))
+        return platform::refuseInput(m_label1, m_text1, messages::modelMissing);
+    if (platform::isBlank(m_combo3->text()))
+        return platform::refuseInput(m_label1, m_combo3, messages::capacityMissing);
+    if (platform::isBlank(m_combo2->text()))
+        return platform::refuseInput(m_label1, m_combo2, messages::ratingMissing);
+    if (!platform::isDecimalNumber(m_text4->text()))
+        return platform::refuseInput(m_label1, m_text4, messages::weightInvalid);
+    if (platform::isBlank(m_combo4->text()))
+        return platform::refuseInput(m_label1, m_combo4, messages::packageMissing);
+
+    splitPickerText(QStringLiteral(" "));
+    m_database.openNew();
+    fillInEmptyFields();
+    if (m_combo1->text().isEmpty()) {
+        m_database.connection.execute(statements::insertPack(packValues()));
+        showStatus(m_label1, messages::inserted);
+    } else {
+        m_database.connection.execute(statements::updatePack(packValues(), idFromParts()));
+        showStatus(m_label1, QString());
+    }
+    m_database.connection.close();
+    clearRecordLists();
+    loadAll();
+}
+
+void Form1::deletePack()
+{
+    runOperation(m_label1, [this] {
+        if (m_combo1->text().isEmpty()) {
+            showStatus(m_label1, messages::pickAnItem);
+            return;
+        }
+        splitPickerText(QStringLiteral(" "));
+        m_database.openNew();
+        m_database.connection.execute(statements::deletePack(idFromParts()));
+        m_database.connection.close();
+        showStatus(m_label1, messages::deleted);
+        clearRecordLists();
+        emptyFields({m_text1, m_combo3, m_combo2, m_combo4, m_text4});
+        loadAll();
+    });
+}
+
+void Form1::clearFields()
+{
+    emptyFields({m_text1, m_combo3, m_combo2, m_combo1, m_text2, m_text3, m_text4, m_text5,
+                 m_text6, m_text7, m_text8, m_text9, m_combo4});
+    showStatus(m_label1, messages::cleared);
+    m_picture1->hide();
+}
+
+void Form1::toggleGraph()
+{
+    runOperation(m_label1, [this] {
+        if (m_text9->text().isEmpty())
+            return;
+        m_graphFolder = QStringLiteral("c:\\tkx\\img\\");
+        m_graphFileName = m_text9->text();
+        m_graphExtension = QStringLiteral(".jpeg");
+        if (m_graphState == GraphState::B) {
+            m_picture1->hide();
+            m_graphState = GraphState::A;
+            return;
+        }
+        const QString windowsPath = m_graphFolder + m_graphFileName + m_graphExtension;
+        QImageReader reader(platform::resolveWindowsPath(m_driveFolder, windowsPath));
+        const QImage graph = reader.read();
+        if (graph.isNull()) {
+            throw platform::Failure(QStringLiteral("impossibile mostrare il grafico %1 (%2)")
+                                        .arg(windowsPath, reader.errorString()));
+        }
+        m_picture1->setPixmap(QPixmap::fromImage(
+            graph.scaled(graphSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_picture1->show();
+        m_picture1->raise();
+        m_graphState = GraphState::B;
+    });
+}
+
+void Form1::fillInEmptyFields()
+{
+    for (QLineEdit *box : {m_text2, m_text5, m_text6, m_text7, m_text8, m_text9}) {
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("-"));
+    }
+    if (m_text3->text().isEmpty()) {
+        if (m_combo4->text() == QLatin1String("HC"))
+            m_text3->setText(QStringLiteral("139x47x25"));
+        if (m_combo4->text() == QLatin1String("ST"))
+            m_text3->setText(QStringLiteral("135x48x25"));
+    }
+}
+
+QList<QWidget *> Form1::packFields() const
+{
+    return {m_text1, m_combo3, m_combo2, m_text4, m_combo4, m_text3,
+            m_text2, m_text5,  m_text6,  m_text7, m_text8,  m_text9};
+}
+
+QStringList Form1::packValues() const
+{
+    QStringList values;
+    for (const QWidget *field : packFields())
+        values << platform::fieldText(field);
+    return values;
+}
+
+void Form1::emptyFields(const QList<QWidget *> &fields)
+{
+    for (QWidget *field : fields)
+        platform::setFieldText(field, QString());
+}
+
+void Form1::clearRecordLists()
+{
+    m_combo1->clear();
+    m_list1->clear();
+}
+
+void Form1::listPacks(const QString &query)
+{
+    platform::RecordLists lists(m_combo1, m_list1);
+    m_database.forEachRow(query, [&](const platform::Recordset &row) {
+        lists.append(pickerItem(row), listItem(row));
+    });
+}
+
+void Form1::splitPickerText(const QString &cut)
+{
+    m_idParts = m_combo1->text().split(cut);
+}
+
+qint64 Form1::idFromParts() const
+{
+    return platform::recordIdFromItem(m_idParts.first(), QString());
+}
+
+} // namespace pack_register

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace platform {
+class PickComboBox;
+}
+
+namespace pack_register {
+
+// Celvane's window: the register of LiPo packs, the fields of one pack, and the picture of a
+// pack's discharge graph. Constructing it runs its start-up, which lists all packs by model.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // driveFolder is the folder that stands for drive C:, under which the database and the
+    // graph pictures live.
+    explicit Form1(const QString &driveFolder, QWidget *parent = nullptr);
+    ~Form1() override;
+
+private:
+    // Whether the next press of "Grafico" shows a picture ("A") or hides the one shown ("B").
+    enum class GraphState { A, B };
+
+    void createControls();
+    void setUpTabOrder();
+    void connectEvents();
+
+    // The operations of the window's events.
+    void startUp();
+    void selectPack();
+    void loadAll();
+    void save();
+    void deletePack();
+    void clearFields();
+    void toggleGraph();
+
+    // The steps of a save up to the reload; returns early when a check refuses the fields.
+    void storePack();
+    void fillInEmptyFields();
+    // The twelve pack fields, in the order of the table's columns.
+    QList<QWidget *> packFields() const;
+    QStringList packValues() const;
+    void emptyFields(const QList<QWidget *> &fields);
+    void clearRecordLists();
+    void listPacks(const QString &query);
+    // Keeps the pieces of the picker text cut at every occurrence of cut as the ID parts.
+    void splitPickerText(const QString &cut);
+    // The record ID that the first of the ID parts holds.
+    qint64 idFromParts() const;
+
+    platform::DatabaseSlots m_database;
+    QString m_driveFolder;
+    QStringList m_idParts;
+    GraphState m_graphState = GraphState::A;
+    QString m_graphFolder;
+    QString m_graphFileName;
+    QString m_graphExtension;
+
+    QListWidget *m_list1 = nullptr;
+    QLabel *m_picture1 = nullptr;
+    platform::PickComboBox *m_combo1 = nullptr;
+    QGroupBox *m_frame2 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    platform::PickComboBox *m_combo3 = nullptr;
+    platform::PickComboBox *m_combo2 = nullptr;
+    QLineEdit *m_text4 = nullptr;
+    platform::PickComboBox *m_combo4 = nullptr;
+    QLineEdit *m_text3 = nullptr;
+    QLineEdit *m_text2 = nullptr;
+    QLineEdit *m_text5 = nullptr;
+    QLineEdit *m_text6 = nullptr;
+    QLineEdit *m_text7 = nullptr;
+    QLineEdit *m_text8 = nullptr;
+    QLineEdit *m_text9 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command3 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QPushButton *m_command5 = nullptr;
+    QPushButton *m_command6 = nullptr;
+};
+
+} // namespace pack_register

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Recordset;
+}
+
+namespace pack_register {
+
+// The columns of the table Lipo that the pack fields hold, in the order of the statements.
+inline const QStringList packColumns = {
+    QStringLiteral("M"),  QStringLiteral("A"),  QStringLiteral("C"),    QStringLiteral("GR"),
+    QStringLiteral("H"),  QStringLiteral("D"),  QStringLiteral("Data"), QStringLiteral("mH"),
+    QStringLiteral("NS"), QStringLiteral("TS"), QStringLiteral("P"),    QStringLiteral("F")};
+
+// The two texts of a pack in the lists, built from the current row of a listing: the record
+// picker's and the record list's. A field without a value contributes nothing.
+QString pickerItem(const platform::Recordset &row);
+QString listItem(const platform::Recordset &row);
+
+// The statements sent to the table Lipo. values are the texts of the pack fields in the order
+// of packColumns.
+namespace statements {
+inline const QString startUp = QStringLiteral(
+    "SELECT ID, M, A, C, GR, H, D, Data, mH, NS, TS, P, F FROM Lipo ORDER BY M ASC");
+inline const QString reload =
+    QStringLiteral("SELECT ID, M, A, C, GR, H, TS , P FROM Lipo ORDER BY M ASC");
+QString selectPack(qint64 id);
+QString insertPack(const QStringList &values);
+QString updatePack(const QStringList &values, qint64 id);
+QString deletePack(qint64 id);
+} // namespace statements
+
+// The messages of the status label.
+namespace messages {
+inline const QString fullListLoaded = QStringLiteral("Lista Completa");
+inline const QString loadingFullList = QStringLiteral("Lista Completa ");
+inline const QString pickAValidItem = QStringLiteral("Selezionare un Dato valido");
+inline const QString modelMissing = QStringLiteral("Inserire Modello");
+inline const QString capacityMissing = QStringLiteral("Inserire Capacità");
+inline const QString ratingMissing = QStringLiteral("Inserire Scarica");
+inline const QString weightInvalid = QStringLiteral("Inserire Peso");
+inline const QString packageMissing = QStringLiteral("Inserire Package");
+inline const QString inserted = QStringLiteral("Inserimento effettuato con successo");
+inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
+inline const QString deleted = QStringLiteral("Record Eliminato");
+inline const QString cleared = QStringLiteral("Valori Annullati ");
+inline const QString packVanished =
+    QStringLiteral("Il pacco scelto non esiste più: è stato eliminato");
+} // namespace messages
+
+} // namespace pack_register

@@ -1,0 +1,416 @@
+#include "gear_inventory/form1.h"
+#include "pack_register/form1.h"
+#include "platform/tests/testing.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <thread>
+
+using platform::testkit::itemsOf;
+using platform::testkit::pickItem;
+using platform::testkit::RecordedStatements;
+using platform::testkit::TempDrive;
+
+namespace {
+
+const char *const packFields[] = {"Text1", "Combo3", "Combo2", "Text4", "Combo4", "Text3",
+                                  "Text2", "Text5",  "Text6",  "Text7", "Text8",  "Text9"};
+
+// A pack window on a small seeded table, with its controls at hand.
+class PackWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        drive.exec("INSERT INTO Lipo (M, A, C, GR, H, D, Data, mH, NS, TS, P, F) VALUES "
+                   "('Orion', '5000', '90C', '312', 'HC', '139x47x25', '03/2024', '4', '12', "
+                   "'8''30', '1', 'orion')");
+        drive.exec("INSERT INTO Lipo (M, A, C, GR, H) VALUES ('Zeta', '4600', '60C', '298', "
+                   "'ST')");
+        drive.exec("INSERT INTO Lipo (M, A, C, GR, H, F) VALUES ('Alpha', '3000', '30C', "
+                   "'200', 'ST', '-')");
+        window = std::make_unique<pack_register::Form1>(drive.path());
+        window->show();
+    }
+
+    template<typename Control>
+    Control *get(const char *name) const
+    {
+        return platform::testkit::findControl<Control>(*window, name);
+    }
+    QComboBox *combo1() const { return get<QComboBox>("Combo1"); }
+    QLabel *picture() const { return get<QLabel>("Picture1"); }
+    QString status() const { return get<QLabel>("Label1")->text(); }
+    void click(const char *button) const { get<QAbstractButton>(button)->click(); }
+
+    QLineEdit *editOf(const char *name) const
+    {
+        if (auto *combo = window->findChild<QComboBox *>(QLatin1String(name)))
+            return combo->lineEdit();
+        return get<QLineEdit>(name);
+    }
+    QStringList fields() const
+    {
+        QStringList texts;
+        for (const char *name : packFields)
+            texts << editOf(name)->text();
+        return texts;
+    }
+    void fill(const QStringList &texts) const
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            editOf(packFields[i])->setText(texts.at(i));
+    }
+    void pickPack(const QString &model) const
+    {
+        const QStringList items = itemsOf(combo1());
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).contains("Modello  " + model + "\t")) {
+                pickItem(combo1(), row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no pack " << model.toStdString();
+    }
+    QStringList models() const
+    {
+        QStringList names;
+        for (const QString &item : itemsOf(get<QListWidget>("List1")))
+            names << item.section("Modello  ", 1).section('\t', 0, 0);
+        return names;
+    }
+    void writeGraph(const QString &name, QColor colour) const
+    {
+        ASSERT_TRUE(QDir(drive.path()).mkpath("TKX/img"));
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(drive.path() + "/TKX/img/" + name + ".jpeg", "JPEG"));
+    }
+
+    TempDrive drive;
+    std::unique_ptr<pack_register::Form1> window;
+};
+
+const QStringList noFields(12, QString());
+
+} // namespace
+
+TEST_F(PackWindow, OpensWithAllPacksByModel)
+{
+    EXPECT_EQ(window->windowTitle(), "Celvane v2.0");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    const std::pair<const char *, const char *> captions[] = {
+        {"Label2", "Modello"},   {"Label3", "Capacità"},     {"Label4", "Scarica"},
+        {"Label5", "Peso"},      {"Label9", "Package"},      {"Label10", "Dimensioni"},
+        {"Label8", "Data Acquisto"}, {"Label11", "m Ohm"},   {"Label12", "Numero Scariche"},
+        {"Label13", "Tempo Scarica 7.8V"}, {"Label14", "Pacco N°"}, {"Label15", "File Grafico"},
+        {"Label6", "Seleziona Elemento"}, {"Label7", "Velto Racing Rodavo V2.0"}};
+    for (const auto &[name, caption] : captions)
+        EXPECT_EQ(get<QLabel>(name)->text(), QString::fromUtf8(caption)) << name;
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Command1", "LOAD ALL"}, {"Command2", "SAVE"}, {"Command3", "DELETE"},
+        {"Command4", "CLEAR"},    {"Command5", "ESC"},  {"Command6", "Grafico"}};
+    for (const auto &[name, caption] : buttons)
+        EXPECT_EQ(get<QPushButton>(name)->text(), caption) << name;
+    EXPECT_EQ(get<QGroupBox>("Frame2")->title(), "Info");
+    EXPECT_EQ(itemsOf(get<QComboBox>("Combo3")).size(), 27);
+    EXPECT_EQ(itemsOf(get<QComboBox>("Combo2")).mid(0, 3), (QStringList{"1C", "5C", "10C"}));
+    EXPECT_EQ(itemsOf(get<QComboBox>("Combo2")).size(), 22);
+    EXPECT_EQ(itemsOf(get<QComboBox>("Combo4")), (QStringList{"HC", "ST"}));
+
+    EXPECT_TRUE(picture()->isHidden());
+    EXPECT_EQ(models(), (QStringList{"Alpha", "Orion", "Zeta"}));
+    EXPECT_EQ(itemsOf(combo1()).size(), 3);
+    EXPECT_TRUE(itemsOf(combo1()).at(1).startsWith("1   -      Modello  Orion\t     Pacco N°  1"));
+    EXPECT_EQ(combo1()->currentText(), "");
+    EXPECT_EQ(fields(), noFields);
+    EXPECT_EQ(status(), "Lista Completa");
+}
+
+TEST_F(PackWindow, PickLoadsThePackWithDashesForMissingValues)
+{
+    RecordedStatements statements;
+    pickPack("Orion");
+    EXPECT_EQ(statements.texts(), QStringList{"SELECT * FROM Lipo WHERE id = 1"});
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(fields(), (QStringList{"Orion", "5000", "90C", "312", "HC", "139x47x25",
+                                     "03/2024", "4", "12", "8'30", "1", "orion"}));
+    pickPack("Zeta");
+    // Data, resistance, discharges, time and graph show "-"; dimensions and number stay empty.
+    EXPECT_EQ(fields(), (QStringList{"Zeta", "4600", "60C", "298", "ST", "", "-", "-", "-", "-",
+                                     "", "-"}));
+}
+
+TEST_F(PackWindow, SaveRefusesMissingFieldsInOrderWithoutTouchingTheDatabase)
+{
+    struct Case {
+        QStringList fields;
+        QString message;
+        const char *focus;
+    };
+    const QStringList complete = {"Nova", "5000", "90C", "312", "HC"};
+    const auto with = [&](int index, const QString &text) {
+        QStringList f = complete;
+        f[index] = text;
+        return f;
+    };
+    const Case cases[] = {
+        {{"", "", "", "", ""}, "Inserire Modello", "Text1"},
+        {with(0, "   "), "Inserire Modello", "Text1"},
+        {with(1, " "), QString::fromUtf8("Inserire Capacità"), "Combo3"},
+        {with(2, ""), "Inserire Scarica", "Combo2"},
+        {with(3, ""), "Inserire Peso", "Text4"},
+        {with(3, "3a"), "Inserire Peso", "Text4"},
+        {with(3, "1,2,3"), "Inserire Peso", "Text4"},
+        {with(4, "  "), "Inserire Package", "Combo4"},
+    };
+    writeGraph("orion", Qt::red);
+    pickPack("Orion");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        click("Command6");
+        ASSERT_FALSE(picture()->isHidden());
+        fill(c.fields);
+        get<QWidget>("Command1")->setFocus();
+        RecordedStatements statements;
+        click("Command2");
+        EXPECT_TRUE(statements.texts().isEmpty());
+        EXPECT_EQ(status(), c.message);
+        QWidget *focus = window->focusWidget();
+        while (focus && focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        EXPECT_EQ(focus, get<QWidget>(c.focus));
+        EXPECT_TRUE(picture()->isHidden());
+        EXPECT_TRUE(combo1()->currentText().startsWith("1   -"));
+        click("Command6"); // the state was still "B": this press only resets it
+        EXPECT_TRUE(picture()->isHidden());
+    }
+}
+
+TEST_F(PackWindow, SaveOfANewPackFillsInEmptyFieldsAndReloads)
+{
+    struct Case {
+        QString package;
+        QString dimensions;
+    };
+    const Case cases[] = {{"HC", "139x47x25"}, {"ST", "135x48x25"}, {"hc", ""}};
+    int id = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.package.toStdString());
+        fill({"New'pack", "5000", "90C", " 12,5 ", c.package});
+        RecordedStatements statements;
+        click("Command2");
+        ++id;
+        ASSERT_EQ(statements.texts().size(), 2);
+        EXPECT_EQ(statements.texts().at(0),
+                  "INSERT INTO Lipo (M, A, C, GR, H, D,Data, mh, NS, TS,P, F) VALUES "
+                  "('New''pack', '5000', '90C', ' 12,5 ', '" + c.package + "', '" +
+                      c.dimensions + "', '-', '-', '-', '-', '-', '-')");
+        EXPECT_EQ(statements.texts().at(1),
+                  "SELECT ID, M, A, C, GR, H, TS , P FROM Lipo ORDER BY M ASC");
+        EXPECT_EQ(drive.rows(QString("SELECT M, GR, D, Data, F FROM Lipo WHERE ID = %1").arg(id)),
+                  (QList<QStringList>{{"New'pack", " 12,5 ", c.dimensions, "-", "-"}}));
+        EXPECT_EQ(status(), "Lista Completa ");
+        EXPECT_EQ(fields(), noFields);
+        EXPECT_EQ(combo1()->currentText(), "");
+    }
+    // A second save right away finds the fields empty.
+    click("Command2");
+    EXPECT_EQ(status(), "Inserire Modello");
+}
+
+TEST_F(PackWindow, SaveAfterAPickRewritesThatPack)
+{
+    pickPack("Zeta");
+    editOf("Text1")->setText("Zeta 2");
+    editOf("Text3")->clear();
+    RecordedStatements statements;
+    click("Command2");
+    ASSERT_FALSE(statements.texts().isEmpty());
+    EXPECT_EQ(statements.texts().first(),
+              "UPDATE Lipo SET M = 'Zeta 2', A = '4600', C = '60C', GR = '298', H = 'ST', "
+              "D = '135x48x25', DATA = '-', mh = '-', NS = '-', TS = '-', P = '-', F = '-' "
+              "WHERE id = 2");
+    EXPECT_EQ(drive.rows("SELECT ID, M FROM Lipo WHERE M LIKE 'Zeta%'"),
+              (QList<QStringList>{{"2", "Zeta 2"}}));
+    EXPECT_EQ(models(), (QStringList{"Alpha", "Orion", "Zeta 2"}));
+    EXPECT_EQ(status(), "Lista Completa ");
+}
+
+TEST_F(PackWindow, PacksWithLargeIdsCanBePickedSavedAndDeleted)
+{
+    drive.exec("INSERT INTO Lipo (ID, M, A, C, GR, H) VALUES (40000, 'Big', '1', '1C', '1', "
+               "'HC')");
+    click("Command1");
+    pickPack("Big");
+    EXPECT_EQ(fields().first(), "Big");
+    editOf("Text4")->setText("2");
+    click("Command2");
+    EXPECT_EQ(drive.rows("SELECT GR FROM Lipo WHERE ID = 40000"), (QList<QStringList>{{"2"}}));
+    pickPack("Big");
+    click("Command3");
+    EXPECT_TRUE(drive.rows("SELECT * FROM Lipo WHERE ID = 40000").isEmpty());
+}
+
+TEST_F(PackWindow, DeleteNeedsAPickedPack)
+{
+    RecordedStatements statements;
+    click("Command3");
+    EXPECT_EQ(status(), "Selezionare Elemento");
+    EXPECT_TRUE(statements.texts().isEmpty());
+
+    pickPack("Orion");
+    click("Command3");
+    EXPECT_EQ(statements.texts().at(1), "DELETE * FROM Lipo WHERE id = 1");
+    EXPECT_EQ(models(), (QStringList{"Alpha", "Zeta"}));
+    EXPECT_EQ(status(), "Lista Completa ");
+    EXPECT_EQ(fields(), noFields);
+}
+
+TEST_F(PackWindow, ClearEmptiesTheFieldsAndKeepsTheLists)
+{
+    pickPack("Orion");
+    click("Command4");
+    EXPECT_EQ(fields(), noFields);
+    EXPECT_EQ(combo1()->currentText(), "");
+    EXPECT_EQ(combo1()->count(), 3);
+    EXPECT_EQ(status(), "Valori Annullati ");
+}
+
+TEST_F(PackWindow, AVanishedPackIsReportedAndTheFieldsStay)
+{
+    fill({"typed"});
+    drive.exec("DELETE FROM Lipo WHERE ID = 1");
+    pickPack("Orion");
+    EXPECT_EQ(status(), QString::fromUtf8("Il pacco scelto non esiste più: è stato eliminato"));
+    EXPECT_EQ(fields().first(), "typed");
+}
+
+TEST_F(PackWindow, KeyFiltersGuardTheEntryControls)
+{
+    const std::pair<const char *, const char *> typed[] = {
+        {"Combo3", "12"}, {"Text4", "12"}, {"Text6", "12"}, {"Text8", "12"},
+        {"Combo1", ""},   {"Combo2", ""},  {"Combo4", ""},  {"Text1", "1a.,- B2"}};
+    for (const auto &[name, expected] : typed) {
+        SCOPED_TRACE(name);
+        QLineEdit *edit = editOf(name);
+        edit->clear();
+        QTest::keyClicks(get<QWidget>(name), "1a.,- B2");
+        EXPECT_EQ(edit->text(), expected);
+        edit->setText("48");
+        QTest::keyClick(get<QWidget>(name), Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), "4");
+    }
+}
+
+TEST_F(PackWindow, GraphButtonShowsAndHidesThePictureOfTheFileName)
+{
+    writeGraph("orion", Qt::red);
+    writeGraph("-", Qt::blue);
+    // Empty file name: nothing changes in either state.
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+
+    pickPack("Orion");
+    click("Command6");
+    ASSERT_FALSE(picture()->isHidden());
+    const QImage shown = picture()->pixmap().toImage();
+    EXPECT_EQ(shown.size(), QSize(728, 364)); // fitted into 939 x 364, proportions kept
+    EXPECT_GT(qRed(shown.pixel(10, 10)), 200);
+    EXPECT_EQ(status(), "");
+
+    pickPack("Alpha"); // the picture stays while another pack is picked
+    EXPECT_FALSE(picture()->isHidden());
+    editOf("Text9")->clear();
+    click("Command6");
+    EXPECT_FALSE(picture()->isHidden());
+    editOf("Text9")->setText("-");
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+    click("Command6"); // "-" is a file name like any other
+    ASSERT_FALSE(picture()->isHidden());
+    EXPECT_GT(qBlue(picture()->pixmap().toImage().pixel(10, 10)), 200);
+
+    click("Command4"); // CLEAR hides it and keeps state "B"
+    EXPECT_TRUE(picture()->isHidden());
+    editOf("Text9")->setText("orion");
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+    click("Command6");
+    EXPECT_FALSE(picture()->isHidden());
+}
+
+TEST_F(PackWindow, AMissingGraphIsNamedAndNothingIsShown)
+{
+    editOf("Text9")->setText("nowhere");
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+    EXPECT_TRUE(status().startsWith(
+        "Errore: impossibile mostrare il grafico c:\\tkx\\img\\nowhere.jpeg"))
+        << status().toStdString();
+    // The state stayed "A": once the file is there, the next press shows it.
+    writeGraph("nowhere", Qt::green);
+    click("Command6");
+    EXPECT_FALSE(picture()->isHidden());
+
+    editOf("Text9")->setText("..\\DB");
+    click("Command6");
+    click("Command6");
+    EXPECT_TRUE(status().startsWith("Errore: Percorso non disponibile"));
+}
+
+TEST(TwoPrograms, WriteTheSameDatabaseFileAtOnce)
+{
+    TempDrive drive;
+    gear_inventory::Form1 rodavo(drive.path());
+    pack_register::Form1 celvane(drive.path());
+    const auto field = [](const QWidget &window, const char *name) {
+        QWidget *control = platform::testkit::findControl<QWidget>(window, name);
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            return combo->lineEdit();
+        return static_cast<QLineEdit *>(control);
+    };
+
+    // Another program holds the file's write lock for a moment while both programs save.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(drive.databasePath()).constData(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    for (int i = 0; i < 3; ++i) {
+        field(celvane, "Text1")->setText(QString("Pack %1").arg(i));
+        field(celvane, "Combo3")->setText("5000");
+        field(celvane, "Combo2")->setText("90C");
+        field(celvane, "Text4")->setText("300");
+        field(celvane, "Combo4")->setText("HC");
+        platform::testkit::findControl<QPushButton>(celvane, "Command2")->click();
+        EXPECT_EQ(platform::testkit::findControl<QLabel>(celvane, "Label1")->text(),
+                  "Lista Completa ");
+        field(rodavo, "Text1")->setText(QString::number(20 + i));
+        field(rodavo, "Combo3")->setText("48");
+        field(rodavo, "Combo2")->setText("P");
+        field(rodavo, "Text4")->setText("1");
+        platform::testkit::findControl<QPushButton>(rodavo, "Command2")->click();
+        EXPECT_EQ(platform::testkit::findControl<QLabel>(rodavo, "Label1")->text(),
+                  "Inserimento effettuato con successo");
+    }
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"3"}}));
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
+}
