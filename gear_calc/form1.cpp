@@ -188,8 +188,7 @@ void Form1::setUpTabOrder()
         m_combo4,   m_combo5, m_text3,   m_command2, m_combo6, m_combo7, m_text4,
         m_text5,    m_command3, m_combo8, m_combo9, m_combo10, m_text6, m_text7,
         m_text8,    m_text9,  m_command4, m_text10, m_combo11, m_combo12};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    platform::setFocusOrder(order);
     m_command1->setFocus();
 }
 

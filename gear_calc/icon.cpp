@@ -6,29 +6,17 @@
 
 namespace gear_calc {
 
-static QPixmap drawIcon(int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
-    painter.setPen(QPen(QColor(30, 60, 110), 3));
-    painter.drawArc(QRectF(6, 6, 52, 52), 30 * 16, 120 * 16);
-    painter.setPen(QPen(QColor(30, 30, 30), 1.5));
-    painter.setBrush(QColor(60, 120, 200));
-    painter.drawPath(platform::gearOutline({38, 40}, 20, 12));
-    painter.setBrush(QColor(150, 200, 90));
-    painter.drawPath(platform::gearOutline({13, 48}, 10, 7));
-    return pixmap;
-}
-
 QIcon trimbelIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    return platform::drawnIcon([](QPainter &painter) {
+        painter.setPen(QPen(QColor(30, 60, 110), 3));
+        painter.drawArc(QRectF(6, 6, 52, 52), 30 * 16, 120 * 16);
+        painter.setPen(QPen(QColor(30, 30, 30), 1.5));
+        painter.setBrush(QColor(60, 120, 200));
+        painter.drawPath(platform::gearOutline({38, 40}, 20, 12));
+        painter.setBrush(QColor(150, 200, 90));
+        painter.drawPath(platform::gearOutline({13, 48}, 10, 7));
+    });
 }
 
 } // namespace gear_calc

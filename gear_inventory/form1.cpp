@@ -117,8 +117,7 @@ void Form1::setUpTabOrder()
                                     m_command5, m_command6, m_option3,  m_option4,
                                     m_option5,  m_option6,  m_option1,  m_option2,
                                     m_combo2,   m_combo3};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    platform::setFocusOrder(order);
     m_combo1->setFocus();
 }
 

@@ -130,8 +130,7 @@ void Form1::setUpTabOrder()
                                     m_command2, m_command3, m_command4, m_command5, m_combo2,
                                     m_combo3,   m_text3,    m_combo4,   m_text2,  m_text5,
                                     m_text6,    m_text7,    m_text8,    m_command6, m_text9};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    platform::setFocusOrder(order);
     m_combo1->setFocus();
 }
 

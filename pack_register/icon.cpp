@@ -1,36 +1,26 @@
 #include "pack_register/icon.h"
 
+#include "platform/drawing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace pack_register {
 
-static QPixmap drawIcon(int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
-    painter.setPen(QPen(QColor(30, 30, 30), 2));
-    painter.setBrush(QColor(40, 90, 160));
-    painter.drawRoundedRect(QRectF(6, 16, 48, 36), 4, 4);
-    painter.setBrush(QColor(200, 50, 50));
-    painter.drawRect(QRectF(54, 26, 5, 16));
-    QPainterPath curve(QPointF(10, 24));
-    curve.cubicTo(QPointF(24, 28), QPointF(36, 30), QPointF(50, 46));
-    painter.setPen(QPen(QColor(250, 210, 60), 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(curve);
-    return pixmap;
-}
-
 QIcon celvaneIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    return platform::drawnIcon([](QPainter &painter) {
+        painter.setPen(QPen(QColor(30, 30, 30), 2));
+        painter.setBrush(QColor(40, 90, 160));
+        painter.drawRoundedRect(QRectF(6, 16, 48, 36), 4, 4);
+        painter.setBrush(QColor(200, 50, 50));
+        painter.drawRect(QRectF(54, 26, 5, 16));
+        QPainterPath curve(QPointF(10, 24));
+        curve.cubicTo(QPointF(24, 28), QPointF(36, 30), QPointF(50, 46));
+        painter.setPen(QPen(QColor(250, 210, 60), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(curve);
+    });
 }
 
 } // namespace pack_register

@@ -236,6 +236,12 @@ void RecordLists::flush()
     m_listItems.clear();
 }
 
+void setFocusOrder(const QList<QWidget *> &order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
 void setUpRecordList(QListWidget *list)
 {
     list->setUniformItemSizes(true);

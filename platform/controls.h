@@ -101,6 +101,9 @@ Control *placed(Control *control, const char *designName, int x, int y, int widt
     return control;
 }
 
+// Makes the focus pass through the controls in the order given.
+void setFocusOrder(const QList<QWidget *> &order);
+
 // Prepares a list box for record rows: tab characters show as column gaps, and every row has
 // the same height so that long lists fill quickly.
 void setUpRecordList(QListWidget *list);

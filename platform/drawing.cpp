@@ -1,5 +1,7 @@
 #include "platform/drawing.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QtMath>
 
 namespace platform {
@@ -21,6 +23,22 @@ QPainterPath gearOutline(QPointF centre, qreal radius, int teeth)
     path.closeSubpath();
     path.addEllipse(centre, radius * 0.25, radius * 0.25);
     return path;
+}
+
+QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 64.0, size / 64.0);
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace platform
