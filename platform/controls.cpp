@@ -214,14 +214,6 @@ RecordLists::~RecordLists()
     flush();
 }
 
-void RecordLists::clear()
-{
-    m_pickerItems.clear();
-    m_listItems.clear();
-    m_picker->clear();
-    m_list->clear();
-}
-
 void RecordLists::append(const QString &pickerItem, const QString &listItem)
 {
     m_pickerItems << pickerItem;

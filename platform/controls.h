@@ -43,7 +43,6 @@ public:
     void setText(const QString &text);
 
     void setSorted(bool sorted) { m_sorted = sorted; }
-    bool isSorted() const { return m_sorted; }
 
     void appendItem(const QString &item);
     void appendItems(const QStringList &items);
@@ -75,8 +74,6 @@ public:
     RecordLists(const RecordLists &) = delete;
     RecordLists &operator=(const RecordLists &) = delete;
 
-    // Empties the picker (its list and its text), then the list.
-    void clear();
     void append(const QString &pickerItem, const QString &listItem);
     void flush();
 

@@ -165,8 +165,9 @@ TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
     picker.appendItem("old");
     list.addItem("old");
     try {
+        picker.clear();
+        list.clear();
         RecordLists lists(&picker, &list);
-        lists.clear();
         lists.append("1 picker", "1 list");
         lists.append("2 picker", "2 list");
         throw Failure("row 3 unreadable");
