@@ -179,6 +179,18 @@ void Form1::createControls()
 
     for (QPushButton *button : {m_command2, m_command3, m_command4})
         button->setEnabled(false);
+
+    const std::pair<const char *, QWidget *> captions[] = {
+        {"Label1", m_combo2},   {"Label2", m_combo3},   {"Label4", m_combo1},
+        {"Label24", m_combo12}, {"Label22", m_combo11}, {"Label3", m_list1},
+        {"Label5", m_text1},    {"Label6", m_text2},    {"Label8", m_combo4},
+        {"Label9", m_combo5},   {"Label7", m_text3},    {"Label10", m_combo6},
+        {"Label11", m_combo7},  {"Label13", m_text5},   {"Label12", m_text4},
+        {"Label14", m_combo8},  {"Label15", m_combo9},  {"Label21", m_text10},
+        {"Label16", m_combo10}, {"Label17", m_text6},   {"Label18", m_text7},
+        {"Label19", m_text8},   {"Label20", m_text9}};
+    for (const auto &[name, control] : captions)
+        platform::captionFor(area->findChild<QLabel *>(QLatin1String(name)), control);
 }
 
 void Form1::setUpTabOrder()

@@ -45,19 +45,21 @@ void Form1::createControls()
     m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
     m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 20, 367, 24);
 
-    const int fieldX = 490;
-    const int captionX = 620;
-    m_text1 = placed(new QLineEdit(this), "Text1", fieldX, 70, 120, 24);
-    placed(new QLabel(QStringLiteral("Denti"), this), "Label2", captionX, 70, 120, 24);
-    m_combo3 = placed(new platform::PickComboBox(this), "Combo3", fieldX, 102, 120, 24);
+    // Each edit field has its caption to its right.
+    const auto caption = [this](const char *name, const QString &text, int y, QWidget *field) {
+        platform::captionFor(placed(new QLabel(text, this), name, 620, y, 120, 24), field);
+    };
+    m_text1 = placed(new QLineEdit(this), "Text1", 490, 70, 120, 24);
+    caption("Label2", QStringLiteral("Denti"), 70, m_text1);
+    m_combo3 = placed(new platform::PickComboBox(this), "Combo3", 490, 102, 120, 24);
     m_combo3->addItems({QStringLiteral("0.4"), QStringLiteral("0.6"), QStringLiteral("48"),
                         QStringLiteral("64")});
-    placed(new QLabel(QStringLiteral("Modulo"), this), "Label3", captionX, 102, 120, 24);
-    m_combo2 = placed(new platform::PickComboBox(this), "Combo2", fieldX, 134, 120, 24);
+    caption("Label3", QStringLiteral("Modulo"), 102, m_combo3);
+    m_combo2 = placed(new platform::PickComboBox(this), "Combo2", 490, 134, 120, 24);
     m_combo2->addItems({QStringLiteral("C"), QStringLiteral("P")});
-    placed(new QLabel(QStringLiteral("Tipo"), this), "Label4", captionX, 134, 120, 24);
-    m_text4 = placed(new QLineEdit(this), "Text4", fieldX, 166, 120, 24);
-    placed(new QLabel(QStringLiteral("QTY"), this), "Label5", captionX, 166, 120, 24);
+    caption("Label4", QStringLiteral("Tipo"), 134, m_combo2);
+    m_text4 = placed(new QLineEdit(this), "Text4", 490, 166, 120, 24);
+    caption("Label5", QStringLiteral("QTY"), 166, m_text4);
 
     const int buttonX = 777;
     m_command2 = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
@@ -69,8 +71,10 @@ void Form1::createControls()
     m_command1 = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
                         buttonX, 164, 100, 28);
 
-    placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6", 490, 206, 387, 20);
     m_combo1 = placed(new platform::PickComboBox(this), "Combo1", 490, 228, 387, 26);
+    platform::captionFor(placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6",
+                                490, 206, 387, 20),
+                         m_combo1);
 
     placed(new QLabel(QStringLiteral("Ricerca"), this), "Label8", 490, 268, 200, 20);
     m_frame1 = placed(new QGroupBox(QStringLiteral("Tipo"), this), "Frame1", 490, 290, 150, 82);

@@ -53,9 +53,11 @@ void Form1::createControls()
     m_list1 = placed(new QListWidget(this), "List1", 10, 10, 940, 240);
     platform::setUpRecordList(m_list1);
 
-    placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6", 800, 256, 150, 18)
-        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_combo1 = placed(new platform::PickComboBox(this), "Combo1", 10, 276, 940, 26);
+    auto *pickerCaption = placed(new QLabel(QStringLiteral("Seleziona Elemento"), this),
+                                 "Label6", 800, 256, 150, 18);
+    pickerCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    platform::captionFor(pickerCaption, m_combo1);
 
     m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 10, 308, 480, 56);
     m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 22, 460, 24);
@@ -65,7 +67,8 @@ void Form1::createControls()
     const auto field = [this, &row](auto *control, const char *name, const char *labelName,
                                     const QString &caption, int x, int n) {
         placed(control, name, x, row(n), 140, 24);
-        placed(new QLabel(caption, this), labelName, x + 146, row(n), 120, 24);
+        auto *label = placed(new QLabel(caption, this), labelName, x + 146, row(n), 120, 24);
+        platform::captionFor(label, control);
         return control;
     };
     m_text1 = field(new QLineEdit(this), "Text1", "Label2", QStringLiteral("Modello"), 10, 0);

@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -226,6 +227,12 @@ void RecordLists::flush()
     m_list->addItems(m_listItems);
     m_pickerItems.clear();
     m_listItems.clear();
+}
+
+void captionFor(QLabel *label, QWidget *control)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
 }
 
 void setFocusOrder(const QList<QWidget *> &order)

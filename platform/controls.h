@@ -6,6 +6,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QLabel;
 class QListWidget;
 
 namespace platform {
@@ -97,6 +98,10 @@ Control *placed(Control *control, const char *designName, int x, int y, int widt
     control->setGeometry(x, y, width, height);
     return control;
 }
+
+// Makes label the caption of control: screen readers announce the control by the label's
+// text, and the label's mnemonic (if any) moves the focus to it.
+void captionFor(QLabel *label, QWidget *control);
 
 // Makes the focus pass through the controls in the order given.
 void setFocusOrder(const QList<QWidget *> &order);

@@ -287,7 +287,8 @@ QString Recordset::text(const QString &field) const
 void Recordset::moveNext()
 {
     if (!m_stmt || m_eof)
-        throw DatabaseError(QStringLiteral("There is no further row: the recordset is at its end."));
+        throw DatabaseError(QStringLiteral("There is no further row: the recordset is at its "
+                                           "end."));
     step();
 }
 

@@ -31,7 +31,8 @@ QString databaseFilePath(const QString &connectionString, const QString &driveFo
 
 // One connection to the shared database file. Opening creates the file, its folder and any
 // missing table; the connection then waits up to busyTimeoutMs for a lock held by another
-// program before it gives up with the engine's "database is locked". Every statement passes through the observer (if one is set) exactly as it was sent.
+// program before it gives up with the engine's "database is locked". Every statement passes
+// through the observer (if one is set) exactly as it was sent.
 class Connection
 {
 public:

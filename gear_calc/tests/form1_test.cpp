@@ -65,6 +65,15 @@ TEST_F(CalculatorWindow, OpensWithItsStartValues)
     for (const auto &[name, start] : starts)
         EXPECT_EQ(text(name), start) << name;
     EXPECT_EQ(get<QLabel>("Label2")->text(), "Rapporto Interno  (DTR)");
+    platform::testkit::expectCaptions(
+        *window, {{"Label1", "Combo2"},   {"Label2", "Combo3"},  {"Label4", "Combo1"},
+                  {"Label24", "Combo12"}, {"Label22", "Combo11"}, {"Label3", "List1"},
+                  {"Label5", "Text1"},    {"Label6", "Text2"},    {"Label8", "Combo4"},
+                  {"Label9", "Combo5"},   {"Label7", "Text3"},    {"Label10", "Combo6"},
+                  {"Label11", "Combo7"},  {"Label13", "Text5"},   {"Label12", "Text4"},
+                  {"Label14", "Combo8"},  {"Label15", "Combo9"},  {"Label21", "Text10"},
+                  {"Label16", "Combo10"}, {"Label17", "Text6"},   {"Label18", "Text7"},
+                  {"Label19", "Text8"},   {"Label20", "Text9"}});
     EXPECT_EQ(get<QPushButton>("Command1")->text(), "Cacolo");
     for (const char *button : {"Command2", "Command3", "Command4"}) {
         EXPECT_EQ(get<QPushButton>(button)->text(), "Calcolo");

@@ -57,6 +57,9 @@ TEST(GearWindow, ControlsCaptionsAndItems)
         {"Option6", "Modulo 64"}};
     for (const auto &[name, caption] : buttons)
         EXPECT_EQ(control<QAbstractButton>(window, name)->text(), caption) << name;
+    platform::testkit::expectCaptions(window, {{"Label2", "Text1"}, {"Label3", "Combo3"},
+                                               {"Label4", "Combo2"}, {"Label5", "Text4"},
+                                               {"Label6", "Combo1"}});
     EXPECT_EQ(control<QGroupBox>(window, "Frame1")->title(), "Tipo");
     EXPECT_EQ(control<QGroupBox>(window, "Frame2")->title(), "Info");
     EXPECT_EQ(control<QLabel>(window, "Label1")->parent(), control<QGroupBox>(window, "Frame2"));

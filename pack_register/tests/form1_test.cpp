@@ -124,6 +124,12 @@ TEST_F(PackWindow, OpensWithAllPacksByModel)
         {"Command4", "CLEAR"},    {"Command5", "ESC"},  {"Command6", "Grafico"}};
     for (const auto &[name, caption] : buttons)
         EXPECT_EQ(get<QPushButton>(name)->text(), caption) << name;
+    platform::testkit::expectCaptions(
+        *window, {{"Label2", "Text1"},  {"Label3", "Combo3"},  {"Label4", "Combo2"},
+                  {"Label5", "Text4"},  {"Label9", "Combo4"},  {"Label10", "Text3"},
+                  {"Label8", "Text2"},  {"Label11", "Text5"},  {"Label12", "Text6"},
+                  {"Label13", "Text7"}, {"Label14", "Text8"},  {"Label15", "Text9"},
+                  {"Label6", "Combo1"}});
     EXPECT_EQ(get<QGroupBox>("Frame2")->title(), "Info");
     EXPECT_EQ(itemsOf(get<QComboBox>("Combo3")).size(), 27);
     EXPECT_EQ(itemsOf(get<QComboBox>("Combo2")).mid(0, 3), (QStringList{"1C", "5C", "10C"}));

@@ -133,7 +133,8 @@ TEST(Recordset, WalksRowsInOrderAndStopsAtEof)
 {
     TempDrive drive;
     for (const char *d : {"22", "9", "110"})
-        drive.exec(QString("INSERT INTO Gears (D, M, T, QTY) VALUES ('%1', '48', 'C', '1')").arg(d));
+        drive.exec(QString("INSERT INTO Gears (D, M, T, QTY) VALUES ('%1', '48', 'C', '1')")
+                       .arg(d));
     Connection connection = openOn(drive);
     Recordset recordset;
     recordset.open("SELECT ID, D FROM Gears ORDER BY D ASC", connection);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
@@ -70,6 +71,19 @@ QStringList itemsOf(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         items << list->item(i)->text();
     return items;
+}
+
+void expectCaptions(const QWidget &window,
+                    const std::initializer_list<std::pair<const char *, const char *>> &pairs)
+{
+    for (const auto &[labelName, controlName] : pairs) {
+        const QLabel *label = findControl<QLabel>(window, labelName);
+        QWidget *control = findControl<QWidget>(window, controlName);
+        if (!label || !control)
+            continue;
+        EXPECT_EQ(control->accessibleName(), label->text()) << controlName;
+        EXPECT_EQ(label->buddy(), control) << labelName;
+    }
 }
 
 } // namespace platform::testkit

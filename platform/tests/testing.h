@@ -63,6 +63,10 @@ Control *findControl(const QWidget &window, const char *designName)
     return found;
 }
 
+// Checks that each control is announced by the caption of its label.
+void expectCaptions(const QWidget &window,
+                    const std::initializer_list<std::pair<const char *, const char *>> &pairs);
+
 } // namespace platform::testkit
 
 // Readable values in the messages of failed expectations.
