@@ -109,8 +109,10 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     if (auto *listView = qobject_cast<QListView *>(view()))
         listView->setUniformItemSizes(true);
     connect(this, &QComboBox::activated, this, [this] {
-        if (!m_notAPick)
-            emit picked();
+        if (m_notAPick)
+            return;
+        lineEdit()->setCursorPosition(0); // a long item shows its beginning
+        emit picked();
     });
 }
 

@@ -1,0 +1,123 @@
+// Makes the screenshots of the user guides: each window on sample data, in a typical state,
+// saved as docs/<program>.png. The set-up script runs it on a virtual display.
+
+#include "gear_calc/form1.h"
+#include "gear_inventory/form1.h"
+#include "pack_register/form1.h"
+#include "platform/database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void seed(const QString &drive, const QStringList &statements)
+{
+    platform::Connection connection;
+    connection.open(platform::accessConnectionString, drive);
+    for (const QString &sql : statements)
+        connection.execute(sql);
+}
+
+// Chooses an item of a combo box as a pick from its list would.
+void pick(QWidget &window, const char *combo, int row)
+{
+    auto *box = window.findChild<QComboBox *>(QLatin1String(combo));
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+}
+
+void click(QWidget &window, const char *button)
+{
+    window.findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+bool save(QWidget &window, const QString &file)
+{
+    window.show();
+    QTest::qWait(300);
+    return window.grab().save(file, "PNG");
+}
+
+void writeGraph(const QString &file)
+{
+    QImage image(939, 364, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(210, 210, 210), 1));
+    for (int x = 40; x < 930; x += 60)
+        painter.drawLine(x, 10, x, 330);
+    for (int y = 10; y < 340; y += 40)
+        painter.drawLine(40, y, 920, y);
+    QPainterPath curve(QPointF(40, 40));
+    curve.cubicTo(QPointF(200, 90), QPointF(700, 110), QPointF(900, 320));
+    painter.setPen(QPen(QColor(200, 30, 30), 3));
+    painter.drawPath(curve);
+    painter.setPen(Qt::black);
+    painter.drawText(50, 355, QStringLiteral("Orion Carbon Pro 5000 90C - scarica a 30 A"));
+    painter.end();
+    image.save(file, "JPEG");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tkx-docshots DOCS-FOLDER\n");
+        return 2;
+    }
+    const QString docs = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir drive;
+    bool ok = true;
+
+    seed(drive.path(),
+         {"INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '0.4', 'C', '3'), ('9', '0.4', 'P', '2'),"
+          " ('32', '0.6', 'P', '1'), ('87', '48', 'C', '1'), ('90', '48', 'C', '2'),"
+          " ('19', '48', 'P', '4'), ('21', '48', 'P', '3'), ('23', '48', 'P', '2'),"
+          " ('110', '64', 'C', '1'), ('35', '64', 'P', '2')"});
+    {
+        gear_inventory::Form1 rodavo(drive.path());
+        pick(rodavo, "Combo1", 5);
+        ok &= save(rodavo, docs + "/rodavo.png");
+    }
+
+    seed(drive.path(),
+         {"INSERT INTO Lipo (M, A, C, GR, H, D, Data, mH, NS, TS, P, F) VALUES "
+          "('Orion Carbon Pro', '5000', '90C', '312', 'HC', '139x47x25', '03/2024', '4', '12', "
+          "'8''30', '1', 'orion1'), "
+          "('LRP Vtec', '4600', '60C', '298', 'ST', '135x48x25', '-', '5', '40', '-', '2', '-'), "
+          "('Gens Ace', '4200', '50C', '280', 'HC', '139x47x25', '11/2023', '6', '25', '7''50', "
+          "'3', '-')"});
+    QDir(drive.path()).mkpath(QStringLiteral("TKX/img"));
+    writeGraph(drive.path() + "/TKX/img/orion1.jpeg");
+    {
+        pack_register::Form1 celvane(drive.path());
+        pick(celvane, "Combo1", 2);
+        click(celvane, "Command6");
+        ok &= save(celvane, docs + "/celvane.png");
+    }
+
+    {
+        gear_calc::Form1 trimbel;
+        for (const char *button : {"Command1", "Command2", "Command3", "Command4"})
+            click(trimbel, button);
+        ok &= save(trimbel, docs + "/trimbel.png");
+    }
+
+    if (!ok)
+        std::fprintf(stderr, "cannot write the screenshots into %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
