@@ -337,7 +337,8 @@ void Form1::listPacks(const QString &query)
 {
     platform::RecordLists lists(m_combo1, m_list1);
     m_database.forEachRow(query, [&](const platform::Recordset &row) {
-        lists.append(pickerItem(row), listItem(row));
+        const PackRow pack = currentPack(row);
+        lists.append(pickerItem(pack), listItem(pack));
     });
 }
 

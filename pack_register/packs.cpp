@@ -7,15 +7,7 @@ namespace pack_register {
 
 namespace {
 
-// Builds an item from the row's values and the fixed pieces that precede each of them.
-QString item(const platform::Recordset &row, const QStringList &pieces)
-{
-    static const char *const fields[] = {"ID", "M", "P", "A", "C", "GR", "H", "TS"};
-    QString text;
-    for (int i = 0; i < pieces.size(); ++i)
-        text += pieces.at(i) + row.text(QLatin1String(fields[i]));
-    return text;
-}
+const QChar tab = QLatin1Char('\t');
 
 QString assignments(const QStringList &values)
 {
@@ -30,32 +22,30 @@ QString assignments(const QStringList &values)
 
 } // namespace
 
-QString pickerItem(const platform::Recordset &row)
+PackRow currentPack(const platform::Recordset &recordset)
 {
-    static const QStringList pieces = {
-        QString(),
-        QStringLiteral("   -      Modello  "),
-        QStringLiteral("\t     Pacco N°  "),
-        QStringLiteral("\t     Capacità  "),
-        QStringLiteral("\t      Scarica  "),
-        QStringLiteral("\t      Peso  "),
-        QStringLiteral("\t      Package  "),
-        QStringLiteral("\t      Tempo Sc.  ")};
-    return item(row, pieces);
+    return {recordset.text(QStringLiteral("ID")), recordset.text(QStringLiteral("M")),
+            recordset.text(QStringLiteral("P")),  recordset.text(QStringLiteral("A")),
+            recordset.text(QStringLiteral("C")),  recordset.text(QStringLiteral("GR")),
+            recordset.text(QStringLiteral("H")),  recordset.text(QStringLiteral("TS"))};
 }
 
-QString listItem(const platform::Recordset &row)
+QString pickerItem(const PackRow &pack)
 {
-    static const QStringList pieces = {
-        QString(),
-        QStringLiteral("   -      Modello  "),
-        QStringLiteral("\t   Pacco N°  "),
-        QStringLiteral("\t   Capacità  "),
-        QStringLiteral("\t    Scarica  "),
-        QStringLiteral("\t   Peso  "),
-        QStringLiteral("\tPackage  "),
-        QStringLiteral("\tTempo Sc.  ")};
-    return item(row, pieces);
+    return pack.id + QLatin1String("   -      Modello  ") + pack.m + tab
+           + QStringLiteral("     Pacco N°  ") + pack.p + tab + QStringLiteral("     Capacità  ")
+           + pack.a + tab + QLatin1String("      Scarica  ") + pack.c + tab
+           + QLatin1String("      Peso  ") + pack.gr + tab + QLatin1String("      Package  ")
+           + pack.h + tab + QLatin1String("      Tempo Sc.  ") + pack.ts;
+}
+
+QString listItem(const PackRow &pack)
+{
+    return pack.id + QLatin1String("   -      Modello  ") + pack.m + tab
+           + QStringLiteral("   Pacco N°  ") + pack.p + tab + QStringLiteral("   Capacità  ")
+           + pack.a + tab + QLatin1String("    Scarica  ") + pack.c + tab
+           + QLatin1String("   Peso  ") + pack.gr + tab + QLatin1String("Package  ") + pack.h
+           + tab + QLatin1String("Tempo Sc.  ") + pack.ts;
 }
 
 namespace statements {

@@ -15,10 +15,25 @@ inline const QStringList packColumns = {
     QStringLiteral("H"),  QStringLiteral("D"),  QStringLiteral("Data"), QStringLiteral("mH"),
     QStringLiteral("NS"), QStringLiteral("TS"), QStringLiteral("P"),    QStringLiteral("F")};
 
-// The two texts of a pack in the lists, built from the current row of a listing: the record
-// picker's and the record list's. A field without a value contributes nothing.
-QString pickerItem(const platform::Recordset &row);
-QString listItem(const platform::Recordset &row);
+// The fields of a pack that its list items show, each as its text (no value: no characters).
+struct PackRow
+{
+    QString id;
+    QString m;  // model
+    QString p;  // pack number
+    QString a;  // capacity
+    QString c;  // discharge rating
+    QString gr; // weight
+    QString h;  // package
+    QString ts; // discharge time
+};
+
+// The listed fields of the recordset's current row.
+PackRow currentPack(const platform::Recordset &recordset);
+
+// The two texts of a pack in the lists: the record picker's and the record list's.
+QString pickerItem(const PackRow &pack);
+QString listItem(const PackRow &pack);
 
 // The statements sent to the table Lipo. values are the texts of the pack fields in the order
 // of packColumns.

@@ -276,12 +276,18 @@ bool Recordset::isNull(const QString &field) const
 
 QString Recordset::text(const QString &field) const
 {
-    const QVariant v = value(field);
-    if (v.isNull())
+    const int column = columnIndex(field);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
         return {};
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(m_stmt, column), 'g', 15);
+    default:
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    }
 }
 
 void Recordset::moveNext()

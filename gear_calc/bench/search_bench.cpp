@@ -1,56 +1,56 @@
-// Times Trimbel's pairing search: the calculation alone and the whole click of the search
-// button, which also fills the combination list and the sorted FDR box.
+// Times Trimbel's pairing search, the whole click of the search button, against its floor: the
+// same loop computing the rows without widgets, plus one bulk fill of the combination list and
+// of the FDR box with its texts sorted once.
 
 #include "gear_calc/calculations.h"
 #include "gear_calc/form1.h"
+#include "platform/bench/benchkit.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
-static double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+namespace {
 
-static void searchCase(const char *name, const QString &mode, const QString &required)
+void searchCase(const QString &name, const QString &mode, const QString &required,
+                double requiredValue)
 {
     gear_calc::Form1 window;
     window.findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(mode);
     window.findChild<QComboBox *>(QStringLiteral("Combo2"))->setEditText(required);
     auto *search = window.findChild<QPushButton *>(QStringLiteral("Command1"));
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("List1"));
-    bool ok = false;
-    const double requiredValue = QLocale(QLocale::Italian).toDouble(required, &ok);
-    const double calculation = medianMs(20, [&] {
-        gear_calc::searchPairings(requiredValue, required, 1.9, gear_calc::searchTolerance(mode));
+    const double click = benchkit::medianMs(15, [&] { search->click(); });
+
+    QComboBox combo;
+    combo.setEditable(true);
+    QListWidget list;
+    int rows = 0;
+    const double floor = benchkit::medianMs(15, [&] {
+        const gear_calc::SearchOutcome outcome = gear_calc::searchPairings(
+            requiredValue, required, 1.9, gear_calc::searchTolerance(mode));
+        benchkit::ItemTexts texts{outcome.fdrTexts, outcome.rows};
+        std::sort(texts.picker.begin(), texts.picker.end());
+        benchkit::fastestFill(&combo, &list, texts);
+        rows = int(outcome.rows.size());
     });
-    const double click = medianMs(20, [&] { search->click(); });
-    std::printf("%-28s %5d rows   calculation %8.2f ms   whole click %8.2f ms   ratio %.2f\n",
-                name, int(list->count()), calculation, click, click / calculation);
+    benchkit::report(name, rows, click, floor);
 }
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    searchCase("start values (Fine, 4,5)", QStringLiteral("Fine"), QStringLiteral("4,5"));
-    searchCase("every pairing (mode \"x\", 0)", QStringLiteral("x"), QStringLiteral("0"));
+    std::printf("Trimbel\n");
+    searchCase(QStringLiteral("search, start values (Fine, 4,5)"), QStringLiteral("Fine"),
+               QStringLiteral("4,5"), 4.5);
+    searchCase(QStringLiteral("search, every pairing (mode \"x\", 0)"), QStringLiteral("x"),
+               QStringLiteral("0"), 0);
     return 0;
 }

@@ -18,7 +18,7 @@ QStringList itemsOfListing(const TempDrive &drive, const QString &query)
     row.open(query, connection);
     QStringList items;
     for (; !row.eof(); row.moveNext())
-        items << pickerItem(row) + "|" + listItem(row);
+        items << pickerItem(currentPack(row)) + "|" + listItem(currentPack(row));
     return items;
 }
 

@@ -1,0 +1,166 @@
+// Times Rodavo's operations on 1,000 and 10,000 gears against their floors: the same SELECT
+// through the sqlite3 C API into string lists plus the fastest fill of the two lists. Also
+// compares the peak memory of the window with 10,000 gears listed and with none.
+
+#include "gear_inventory/form1.h"
+#include "gear_inventory/gears.h"
+#include "platform/bench/benchkit.h"
+#include "platform/database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+using namespace gear_inventory;
+
+namespace {
+
+const char *const kinds[][2] = {{"P", "48"}, {"C", "0.4"}, {"C", "48"}, {"P", "64"}};
+
+// A drive folder whose table holds count gears; a quarter of them are pinions of module 48.
+void seedGears(const QString &drive, int count)
+{
+    platform::Connection connection;
+    connection.open(platform::accessConnectionString, drive);
+    QStringList inserts;
+    for (int i = 0; i < count; ++i) {
+        inserts << QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES (%1, '%2', '%3', %4)")
+                       .arg(10 + i % 100)
+                       .arg(QLatin1String(kinds[i % 4][1]), QLatin1String(kinds[i % 4][0]))
+                       .arg(i % 7);
+    }
+    benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
+                      inserts);
+}
+
+GearRow rowOf(sqlite3_stmt *row)
+{
+    return {benchkit::columnText(row, 0), benchkit::columnText(row, 1),
+            benchkit::columnText(row, 2), benchkit::columnText(row, 3),
+            benchkit::columnText(row, 4)};
+}
+
+std::pair<QString, QString> fullItems(sqlite3_stmt *row)
+{
+    const GearRow gear = rowOf(row);
+    return {fullPickerItem(gear), fullListItem(gear)};
+}
+
+std::pair<QString, QString> filteredItems(sqlite3_stmt *row)
+{
+    const GearRow gear = rowOf(row);
+    return {filteredPickerItem(gear), filteredListItem(gear)};
+}
+
+double floorMs(const QString &database, const QString &query,
+               std::pair<QString, QString> (*items)(sqlite3_stmt *), int *rows = nullptr)
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    QListWidget list;
+    return benchkit::medianMs(7, [&] {
+        const benchkit::ItemTexts texts = benchkit::selectTexts(database, query, items);
+        benchkit::fastestFill(&combo, &list, texts);
+        if (rows)
+            *rows = int(texts.list.size());
+    });
+}
+
+template<typename Control>
+Control *control(QWidget &window, const char *name)
+{
+    return window.findChild<Control *>(QLatin1String(name));
+}
+
+void measure(int count)
+{
+    QTemporaryDir drive;
+    seedGears(drive.path(), count);
+    const QString database =
+        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+
+    std::optional<Form1> opened;
+    const double startUp = benchkit::medianMs(
+        5, [&] { opened.emplace(drive.path()); }, [&] { opened.reset(); });
+    opened.reset();
+    benchkit::report(QStringLiteral("start-up (all gears by module)"), count, startUp,
+                     floorMs(database, statements::allByModule, fullItems));
+
+    Form1 window(drive.path());
+    const double loadAll = benchkit::medianMs(7, [&] {
+        control<QPushButton>(window, "Command1")->click();
+    });
+    benchkit::report(QStringLiteral("LOAD ALL (all gears by tooth count)"), count, loadAll,
+                     floorMs(database, statements::allByTeeth, fullItems));
+
+    control<QRadioButton>(window, "Option2")->click();
+    control<QRadioButton>(window, "Option5")->click();
+    const QString pinions48 = statements::gearsOf(QStringLiteral("48"), QStringLiteral("P"));
+    int found = 0;
+    const double findFloor = floorMs(database, pinions48, filteredItems, &found);
+    const double find = benchkit::medianMs(7, [&] {
+        control<QPushButton>(window, "Command6")->click();
+    });
+    benchkit::report(QStringLiteral("FIND (pinions, module 48)"), found, find, findFloor);
+
+    const auto fillFields = [&] {
+        control<QLineEdit>(window, "Text1")->setText(QStringLiteral("25"));
+        control<QComboBox>(window, "Combo3")->setEditText(QStringLiteral("48"));
+        control<QComboBox>(window, "Combo2")->setEditText(QStringLiteral("P"));
+        control<QLineEdit>(window, "Text4")->setText(QStringLiteral("1"));
+    };
+    const double save = benchkit::medianMs(
+        7, [&] { control<QPushButton>(window, "Command2")->click(); }, fillFields);
+    QComboBox combo;
+    combo.setEditable(true);
+    QListWidget list;
+    const double saveFloor = benchkit::medianMs(7, [&] {
+        benchkit::execute(database, {statements::insertGear("25", "48", "P", "1")});
+        benchkit::fastestFill(&combo, &list,
+                              benchkit::selectTexts(database, pinions48, filteredItems));
+    });
+    benchkit::report(QStringLiteral("SAVE of a new gear (insert and refresh)"), found, save,
+                     saveFloor);
+}
+
+double peakOfChild(const QString &program, int count)
+{
+    QTemporaryDir drive;
+    seedGears(drive.path(), count);
+    QProcess child;
+    child.start(program, {QStringLiteral("--peak-memory"), drive.path()});
+    child.waitForFinished(120000);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak-memory") {
+        Form1 window(QString::fromLocal8Bit(argv[2]));
+        window.show();
+        QApplication::processEvents();
+        std::printf("%.1f\n", benchkit::peakMemoryMb());
+        return 0;
+    }
+    std::printf("Rodavo\n");
+    for (int count : {1000, 10000})
+        measure(count);
+    const double empty = peakOfChild(QApplication::applicationFilePath(), 0);
+    const double full = peakOfChild(QApplication::applicationFilePath(), 10000);
+    std::printf("%-44s %6d rows %9.1f MB   empty %9.1f MB   more  %5.1f MB\n", "peak memory",
+                10000, full, empty, full - empty);
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Times Celvane's operations on 1,000 and 10,000 packs against their floors: the same SELECT
+// through the sqlite3 C API into string lists plus the fastest fill of the two lists. Also
+// compares the peak memory of the window with 10,000 packs listed and with none.
+
+#include "pack_register/form1.h"
+#include "pack_register/packs.h"
+#include "platform/bench/benchkit.h"
+#include "platform/database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+using namespace pack_register;
+
+namespace {
+
+void seedPacks(const QString &drive, int count)
+{
+    platform::Connection connection;
+    connection.open(platform::accessConnectionString, drive);
+    QStringList inserts;
+    for (int i = 0; i < count; ++i) {
+        inserts << QStringLiteral("INSERT INTO Lipo (M, A, C, GR, H, D, Data, mH, NS, TS, P, F) "
+                                  "VALUES ('Pack %1', '5000', '90C', '312', 'HC', '139x47x25', "
+                                  "'03/2024', '4', '12', '8''30', '%2', 'graph%2')")
+                       .arg(i % 997)
+                       .arg(i);
+    }
+    benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
+                      inserts);
+}
+
+// Column positions of ID, M, P, A, C, GR, H and TS in the start-up and reload statements.
+const int startUpColumns[] = {0, 1, 11, 2, 3, 4, 5, 10};
+const int reloadColumns[] = {0, 1, 7, 2, 3, 4, 5, 6};
+
+template<const int *columns>
+std::pair<QString, QString> items(sqlite3_stmt *row)
+{
+    const auto text = [row](int i) { return benchkit::columnText(row, columns[i]); };
+    const PackRow pack{text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7)};
+    return {pickerItem(pack), listItem(pack)};
+}
+
+double floorMs(const QString &database, const QString &query,
+               std::pair<QString, QString> (*rowItems)(sqlite3_stmt *),
+               const QString &insert = QString())
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    QListWidget list;
+    return benchkit::medianMs(7, [&] {
+        if (!insert.isEmpty())
+            benchkit::execute(database, {insert});
+        benchkit::fastestFill(&combo, &list, benchkit::selectTexts(database, query, rowItems));
+    });
+}
+
+template<typename Control>
+Control *control(QWidget &window, const char *name)
+{
+    return window.findChild<Control *>(QLatin1String(name));
+}
+
+void measure(int count)
+{
+    QTemporaryDir drive;
+    seedPacks(drive.path(), count);
+    const QString database =
+        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+
+    std::optional<Form1> opened;
+    const double startUp = benchkit::medianMs(
+        5, [&] { opened.emplace(drive.path()); }, [&] { opened.reset(); });
+    opened.reset();
+    benchkit::report(QStringLiteral("start-up (all packs by model)"), count, startUp,
+                     floorMs(database, statements::startUp, items<startUpColumns>));
+
+    Form1 window(drive.path());
+    const double loadAll = benchkit::medianMs(7, [&] {
+        control<QPushButton>(window, "Command1")->click();
+    });
+    benchkit::report(QStringLiteral("LOAD ALL (all packs by model)"), count, loadAll,
+                     floorMs(database, statements::reload, items<reloadColumns>));
+
+    const QStringList values = {"Nova", "5000", "90C", "312", "HC", "139x47x25",
+                                "-",    "-",    "-",   "-",   "-",  "-"};
+    const auto fillFields = [&] {
+        const char *const names[] = {"Text1", "Combo3", "Combo2", "Text4", "Combo4"};
+        for (int i = 0; i < 5; ++i) {
+            if (auto *combo = control<QComboBox>(window, names[i]))
+                combo->setEditText(values.at(i));
+            else
+                control<QLineEdit>(window, names[i])->setText(values.at(i));
+        }
+    };
+    const double save = benchkit::medianMs(
+        7, [&] { control<QPushButton>(window, "Command2")->click(); }, fillFields);
+    benchkit::report(QStringLiteral("SAVE of a new pack (insert and reload)"), count + 7, save,
+                     floorMs(database, statements::reload, items<reloadColumns>,
+                             statements::insertPack(values)));
+}
+
+double peakOfChild(const QString &program, int count)
+{
+    QTemporaryDir drive;
+    seedPacks(drive.path(), count);
+    QProcess child;
+    child.start(program, {QStringLiteral("--peak-memory"), drive.path()});
+    child.waitForFinished(120000);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak-memory") {
+        Form1 window(QString::fromLocal8Bit(argv[2]));
+        window.show();
+        QApplication::processEvents();
+        std::printf("%.1f\n", benchkit::peakMemoryMb());
+        return 0;
+    }
+    std::printf("Celvane\n");
+    for (int count : {1000, 10000})
+        measure(count);
+    const double empty = peakOfChild(QApplication::applicationFilePath(), 0);
+    const double full = peakOfChild(QApplication::applicationFilePath(), 10000);
+    std::printf("%-44s %6d rows %9.1f MB   empty %9.1f MB   more  %5.1f MB\n", "peak memory",
+                10000, full, empty, full - empty);
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "platform/bench/benchkit.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QListWidget>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace benchkit {
+
+double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &prepare)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+static sqlite3 *openFile(const QString &databasePath)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(databasePath).constData(), &db) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return db;
+}
+
+void execute(const QString &databasePath, const QStringList &statements)
+{
+    sqlite3 *db = openFile(databasePath);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const QString &sql : statements) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+QString columnText(sqlite3_stmt *row, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                             sqlite3_column_bytes(row, column));
+}
+
+ItemTexts selectTexts(const QString &databasePath, const QString &query,
+                      const std::function<std::pair<QString, QString>(sqlite3_stmt *)> &items)
+{
+    sqlite3 *db = openFile(databasePath);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &stmt, nullptr);
+    ItemTexts texts;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto [picker, list] = items(stmt);
+        texts.picker << picker;
+        texts.list << list;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return texts;
+}
+
+void fastestFill(QComboBox *combo, QListWidget *list, const ItemTexts &texts)
+{
+    static_cast<QListView *>(combo->view())->setUniformItemSizes(true);
+    list->setUniformItemSizes(true);
+    combo->clear();
+    list->clear();
+    combo->addItems(texts.picker);
+    list->addItems(texts.list);
+}
+
+void report(const QString &name, int rows, double ms, double floorMs)
+{
+    std::printf("%-44s %6d rows %9.2f ms   floor %9.2f ms   ratio %5.2f   %7.2f us/row\n",
+                qPrintable(name), rows, ms, floorMs, ms / floorMs,
+                rows > 0 ? ms * 1000 / rows : 0.0);
+    std::fflush(stdout);
+}
+
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+} // namespace benchkit
