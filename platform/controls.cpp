@@ -108,9 +108,13 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     if (auto *listView = qobject_cast<QListView *>(view()))
         listView->setUniformItemSizes(true);
-    connect(this, &QComboBox::activated, this, [this] {
+    connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_notAPick)
             return;
+        // Choosing the current item again leaves an edited text as it was in Qt; a pick must
+        // stand for the item chosen, so its text is written back.
+        if (index >= 0 && currentText() != itemText(index))
+            setEditText(itemText(index));
         lineEdit()->setCursorPosition(0); // a long item shows its beginning
         emit picked();
     });

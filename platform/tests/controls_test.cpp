@@ -156,6 +156,12 @@ TEST(PickComboBox, OnlyAChoiceFromTheListOrAnArrowKeyIsAPick)
     QTest::keyClick(&combo, Qt::Key_Down);
     EXPECT_EQ(picks.count(), 2);
     EXPECT_EQ(combo.text(), "2,5");
+
+    // Choosing the current item again after its text was edited gives the item's text back.
+    combo.lineEdit()->backspace();
+    testkit::pickItem(&combo, combo.currentIndex());
+    EXPECT_EQ(picks.count(), 3);
+    EXPECT_EQ(combo.text(), "2,5");
 }
 
 TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)

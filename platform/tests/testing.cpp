@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 namespace platform::testkit {
@@ -54,7 +57,19 @@ void pickItem(QComboBox *combo, int row)
     const QModelIndex index = view->model()->index(row, combo->modelColumn());
     view->scrollTo(index);
     const QRect rect = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    // Two quick clicks at one spot make a double click, which the list does not take as a
+    // choice: successive picks click near either end of the item in turn.
+    static bool leftEnd = false;
+    leftEnd = !leftEnd;
+    const QPoint spot(leftEnd ? rect.left() + 3 : rect.right() - 3, rect.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, spot);
+    // The list may take a click that comes quicker than a double click after it opened as
+    // the end of the click that opened it, and stay open; the user then chooses the item
+    // under the mouse with Return.
+    if (view->isVisible()) {
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
 }
 
 QStringList itemsOf(const QComboBox *combo)
@@ -84,6 +99,44 @@ void expectCaptions(const QWidget &window,
         EXPECT_EQ(control->accessibleName(), label->text()) << controlName;
         EXPECT_EQ(label->buddy(), control) << labelName;
     }
+}
+
+QString RandomInput::pasteText()
+{
+    static const QStringList texts = {
+        "12", " 7 ", "0", "007", "48", "64", "0.4", "0.6", "C", "P", "c", "HC", "ST", "5000",
+        "90C", "12,5", "", "  ", "1'2", "'", "''", "O'Brien's", "x'); DROP TABLE Gears; --",
+        "1; DELETE FROM Lipo", "a\\b\\", "100%_", QString::fromUtf8("à°€"),
+        QString::fromUtf8("\U0001F600\U0001F3C1"), QString(3000, QLatin1Char('L')),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    return texts.at(below(int(texts.size())));
+}
+
+void RandomInput::typeKeys(QWidget *widget)
+{
+    static const QString characters = QString::fromUtf8("aZ09.,- '\";%à°");
+    const int count = 1 + below(3);
+    for (int i = 0; i < count; ++i) {
+        const int choice = below(int(characters.size()) + 2);
+        if (choice == characters.size()) {
+            QTest::keyClick(widget, Qt::Key_Backspace);
+        } else if (choice == characters.size() + 1) {
+            QTest::keyClick(widget, Qt::Key_X, Qt::ControlModifier);
+        } else {
+            const QString text(characters.at(choice));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+}
+
+quint32 seedFromEnvironment(quint32 fallback)
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("TKX_SEED").toUInt(&ok);
+    return ok ? seed : fallback;
 }
 
 } // namespace platform::testkit

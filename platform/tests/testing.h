@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <random>
 
 #include <QWidget>
 
@@ -66,6 +67,28 @@ Control *findControl(const QWidget &window, const char *designName)
 // Checks that each control is announced by the caption of its label.
 void expectCaptions(const QWidget &window,
                     const std::initializer_list<std::pair<const char *, const char *>> &pairs);
+
+// Seeded random input for sequences of operations driven through the real widgets.
+class RandomInput
+{
+public:
+    explicit RandomInput(quint32 seed) : m_random(seed) {}
+
+    int below(int n) { return int(m_random() % quint32(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    // A text a user might paste: numbers, module and type texts, quotes in every position,
+    // statement fragments, backslashes, percent signs, a NUL, non-ASCII, emoji, a long text.
+    QString pasteText();
+    // Types one to three keys into widget: letters, digits, punctuation, quotes, accented
+    // letters, Backspace or Ctrl+X.
+    void typeKeys(QWidget *widget);
+
+private:
+    std::mt19937 m_random;
+};
+
+// The seed of a random sequence: TKX_SEED when it is set (to replay a failure), else fallback.
+quint32 seedFromEnvironment(quint32 fallback);
 
 } // namespace platform::testkit
 
