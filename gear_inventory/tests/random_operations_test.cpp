@@ -45,16 +45,6 @@ QString storedNumber(const QString &text)
     return text;
 }
 
-// The ID that SAVE and DELETE read from the picker's text, if it holds one.
-std::optional<qint64> pickedId(const QString &pickerText)
-{
-    try {
-        return platform::recordIdFromItem(pickerText, QStringLiteral(" "));
-    } catch (const platform::Failure &) {
-        return std::nullopt;
-    }
-}
-
 class GearSequence
 {
 public:
@@ -229,7 +219,7 @@ private:
                 m_model.insert(m_nextId++, stored);
             return QStringLiteral("SAVE new");
         }
-        const std::optional<qint64> id = pickedId(picked);
+        const std::optional<qint64> id = platform::testkit::idInPickerText(picked);
         m_expectError = nul || !id;
         if (!m_expectError && m_model.contains(*id))
             m_model[*id] = stored;
@@ -243,7 +233,7 @@ private:
         m_expectError = false;
         if (picked.isEmpty())
             return QStringLiteral("DELETE with nothing picked");
-        const std::optional<qint64> id = pickedId(picked);
+        const std::optional<qint64> id = platform::testkit::idInPickerText(picked);
         m_expectError = !id;
         if (id)
             m_model.remove(*id);
@@ -269,19 +259,9 @@ private:
 
 TEST(GearOperationSequences, KeepTheTableTheListsAndTheModelInStep)
 {
-    const quint32 seed = platform::testkit::seedFromEnvironment(20261212);
     TempDrive drive;
     GearSequence sequence(drive);
-    RandomInput input(seed);
-    QStringList recent;
-    for (int step = 0; step < 1500; ++step) {
-        const QString event = sequence.step(input);
-        recent = (recent << event).mid(recent.size() >= 6 ? 1 : 0);
-        const QString problem = sequence.check();
-        if (!problem.isEmpty()) {
-            FAIL() << "replay with TKX_SEED=" << seed << ": step " << step << " ("
-                   << event.toStdString() << "): " << problem.toStdString()
-                   << "\n  last events: " << recent.join(QStringLiteral("; ")).toStdString();
-        }
-    }
+    platform::testkit::runRandomSequence(
+        20261212, 1500, [&](RandomInput &input) { return sequence.step(input); },
+        [&] { return sequence.check(); });
 }

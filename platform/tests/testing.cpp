@@ -1,5 +1,7 @@
 #include "platform/tests/testing.h"
 
+#include "platform/controls.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -132,11 +134,35 @@ void RandomInput::typeKeys(QWidget *widget)
     }
 }
 
-quint32 seedFromEnvironment(quint32 fallback)
+void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
+                       const std::function<QString()> &check)
 {
     bool ok = false;
-    const quint32 seed = qEnvironmentVariable("TKX_SEED").toUInt(&ok);
-    return ok ? seed : fallback;
+    const quint32 replayed = qEnvironmentVariable("TKX_SEED").toUInt(&ok);
+    if (ok)
+        seed = replayed;
+    RandomInput input(seed);
+    QStringList recent;
+    for (int i = 0; i < steps; ++i) {
+        recent << step(input);
+        if (recent.size() > 6)
+            recent.removeFirst();
+        const QString problem = check();
+        if (!problem.isEmpty()) {
+            FAIL() << "replay with TKX_SEED=" << seed << ": step " << i << ": "
+                   << problem.toStdString() << "\n  last events: "
+                   << recent.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
+
+std::optional<qint64> idInPickerText(const QString &pickerText)
+{
+    try {
+        return recordIdFromItem(pickerText, QStringLiteral(" "));
+    } catch (const Failure &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace platform::testkit

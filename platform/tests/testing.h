@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <ostream>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include <QWidget>
@@ -87,8 +89,14 @@ private:
     std::mt19937 m_random;
 };
 
-// The seed of a random sequence: TKX_SEED when it is set (to replay a failure), else fallback.
-quint32 seedFromEnvironment(quint32 fallback);
+// Runs a sequence of random events: step() runs one and says what it did, check() says what
+// is wrong afterwards (or nothing). The first problem fails the test with the seed that
+// replays it (TKX_SEED, when set, replaces the given seed) and the last events.
+void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
+                       const std::function<QString()> &check);
+
+// The record ID that SAVE and DELETE read from a record picker's text, if it holds one.
+std::optional<qint64> idInPickerText(const QString &pickerText);
 
 } // namespace platform::testkit
 
