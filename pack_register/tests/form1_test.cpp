@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -419,4 +420,23 @@ TEST(TwoPrograms, WriteTheSameDatabaseFileAtOnce)
     sqlite3_close(other);
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"3"}}));
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
+}
+
+TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
+{
+    TempDrive drive;
+    platform::Connection().open(platform::accessConnectionString, drive.path());
+    QProcess rodavo;
+    QProcess celvane;
+    const int writes = 300;
+    rodavo.start(CONCURRENT_WRITER, {"rodavo", drive.path(), QString::number(writes)});
+    celvane.start(CONCURRENT_WRITER, {"celvane", drive.path(), QString::number(writes)});
+    ASSERT_TRUE(rodavo.waitForFinished(120000));
+    ASSERT_TRUE(celvane.waitForFinished(120000));
+    EXPECT_EQ(rodavo.exitCode(), 0) << rodavo.readAllStandardOutput().toStdString();
+    EXPECT_EQ(celvane.exitCode(), 0) << celvane.readAllStandardOutput().toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"),
+              (QList<QStringList>{{QString::number(writes)}}));
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"),
+              (QList<QStringList>{{QString::number(writes)}}));
 }
