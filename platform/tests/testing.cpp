@@ -103,6 +103,24 @@ void expectCaptions(const QWidget &window,
     }
 }
 
+QStringList hostileTexts()
+{
+    return {QStringLiteral("'"),
+            QStringLiteral("'start"),
+            QStringLiteral("end'"),
+            QStringLiteral("mid'dle"),
+            QStringLiteral("''two''"),
+            QStringLiteral("x'); DROP TABLE Gears; --"),
+            QStringLiteral("x', '1'); DELETE FROM Lipo; --"),
+            QStringLiteral("1; DELETE FROM Gears"),
+            QStringLiteral("a\\b\\'"),
+            QStringLiteral("100% _x_ %"),
+            QStringLiteral("/* comment */ --"),
+            QString::fromUtf8("àèìòù °€ ß"),
+            QString::fromUtf8("\U0001F600 \U0001F3C1"),
+            QString(5000, QLatin1Char('W'))};
+}
+
 QString RandomInput::pasteText()
 {
     static const QStringList texts = {

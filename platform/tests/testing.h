@@ -70,6 +70,11 @@ Control *findControl(const QWidget &window, const char *designName)
 void expectCaptions(const QWidget &window,
                     const std::initializer_list<std::pair<const char *, const char *>> &pairs);
 
+// Texts that could break a statement built by concatenation: quotes in every position,
+// backslashes, percent signs and underscores, a second statement after a semicolon, a
+// comment, non-ASCII letters, emoji and a long text. None holds a NUL character.
+QStringList hostileTexts();
+
 // Seeded random input for sequences of operations driven through the real widgets.
 class RandomInput
 {
