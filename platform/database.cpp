@@ -56,7 +56,8 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
     if (auto &observer = statementObserver())
         observer(sql);
     if (sql.contains(QChar(0)))
-        throw DatabaseError(QStringLiteral("A text holds a NUL character, which cannot be stored."));
+        throw DatabaseError(
+            QStringLiteral("A text holds a NUL character, which cannot be stored."));
 
     const QByteArray utf8 = toSqliteDialect(sql).toUtf8();
     const char *end = utf8.constData() + utf8.size();
