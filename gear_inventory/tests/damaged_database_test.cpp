@@ -1,0 +1,106 @@
+#include "gear_inventory/form1.h"
+#include "platform/controls.h"
+#include "platform/tests/testing.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using platform::testkit::TempDrive;
+
+namespace {
+
+// Rodavo's window on a table of three gears, with the means to damage its database file.
+class DamagedDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '1'), "
+                   "('30', '48', 'P', '2'), ('87', '48', 'C', '1')");
+        window.emplace(drive.path());
+    }
+
+    QString status() const { return window->findChild<QLabel *>("Label1")->text(); }
+    int listed() const { return window->findChild<QListWidget *>("List1")->count(); }
+    void click(const char *button) { window->findChild<QPushButton *>(button)->click(); }
+    void saveAGear()
+    {
+        const std::pair<const char *, const char *> values[] = {
+            {"Text1", "19"}, {"Combo3", "48"}, {"Combo2", "P"}, {"Text4", "3"}};
+        for (const auto &[name, value] : values)
+            platform::setFieldText(window->findChild<QWidget *>(name), value);
+        click("Command2");
+    }
+    // Sets the file's immutable flag, which even root cannot write past; false where the
+    // file system does not allow it.
+    bool makeReadOnly(bool readOnly)
+    {
+        return QProcess::execute("chattr", {readOnly ? "+i" : "-i", drive.databasePath()}) == 0;
+    }
+
+    TempDrive drive;
+    std::optional<gear_inventory::Form1> window;
+};
+
+} // namespace
+
+TEST_F(DamagedDatabase, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
+{
+    const QString saved = drive.databasePath() + ".saved";
+    ASSERT_TRUE(QFile::copy(drive.databasePath(), saved));
+    QFile file(drive.databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, '#'));
+    file.close();
+
+    for (const char *button : {"Command1", "Command6", "Command2"}) {
+        saveAGear();
+        click(button);
+        EXPECT_EQ(status(), "Errore: file is not a database") << button;
+    }
+    // Nothing was written over the file; with the good file back, everything is there.
+    QFile damaged(drive.databasePath());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray(4096, '#'));
+    damaged.close();
+    ASSERT_TRUE(QFile::remove(drive.databasePath()));
+    ASSERT_TRUE(QFile::copy(saved, drive.databasePath()));
+    click("Command1");
+    EXPECT_EQ(status(), "Lista Completa ");
+    EXPECT_EQ(listed(), 3);
+}
+
+TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
+{
+    if (!makeReadOnly(true))
+        GTEST_SKIP() << "the file system does not allow an immutable file here";
+    click("Command1");
+    const QString afterLoading = status();
+    const int listedAfterLoading = listed();
+    saveAGear();
+    const QString afterSaving = status();
+    makeReadOnly(false);
+
+    EXPECT_EQ(afterLoading, "Lista Completa ");
+    EXPECT_EQ(listedAfterLoading, 3);
+    EXPECT_EQ(afterSaving, "Errore: attempt to write a readonly database");
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
+    saveAGear();
+    EXPECT_EQ(status(), "Inserimento effettuato con successo");
+}
+
+TEST_F(DamagedDatabase, ADeletedFileIsStartedAnewEmpty)
+{
+    ASSERT_TRUE(QFile::remove(drive.databasePath()));
+    click("Command1");
+    EXPECT_EQ(status(), "Lista Completa ");
+    EXPECT_EQ(listed(), 0);
+    saveAGear();
+    EXPECT_EQ(status(), "Inserimento effettuato con successo");
+    EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"19"}}));
+}
