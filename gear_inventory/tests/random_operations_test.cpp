@@ -22,9 +22,6 @@ using platform::testkit::TempDrive;
 
 namespace {
 
-// The table as the operations should have left it: ID -> D, M, T, QTY as read back.
-using GearTable = QMap<qint64, QStringList>;
-
 // A value as the whole-number columns D and QTY keep it: a text that reads as a number is
 // stored as that number; anything else stays text.
 QString storedNumber(const QString &text)
@@ -132,31 +129,14 @@ public:
     // the last operation that wrote the label was foreseen to fail.
     QString check() const
     {
-        GearTable table;
-        for (const QStringList &row : m_drive.rows("SELECT ID, D, M, T, QTY FROM Gears"))
-            table.insert(row.at(0).toLongLong(), row.mid(1));
-        for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (m_model.value(it.key()) != it.value()) {
-                return QStringLiteral("record %1 is %2 in the table, %3 in the model")
-                    .arg(it.key())
-                    .arg(it.value().join('|').left(60), m_model.value(it.key()).join('|').left(60));
-            }
+        QString problem = platform::testkit::tableDifference(
+            m_drive.rows("SELECT ID, D, M, T, QTY FROM Gears"), m_model);
+        if (problem.isEmpty()) {
+            problem = platform::testkit::recordListsProblem(
+                get<QComboBox>("Combo1"), get<QListWidget>("List1"), m_model);
         }
-        if (table.size() != m_model.size())
-            return QStringLiteral("the table holds %1 records, the model %2")
-                .arg(table.size())
-                .arg(m_model.size());
-        const QStringList picker = itemsOf(get<QComboBox>("Combo1"));
-        const QStringList list = itemsOf(get<QListWidget>("List1"));
-        if (picker.size() != list.size())
-            return QStringLiteral("Combo1 and List1 hold different numbers of records");
-        for (int i = 0; i < picker.size(); ++i) {
-            const QString id = picker.at(i).section(QLatin1Char(' '), 0, 0);
-            if (id != list.at(i).section(QLatin1Char(' '), 0, 0))
-                return QStringLiteral("row %1 of Combo1 and List1 differ").arg(i);
-            if (!m_model.contains(id.toLongLong()))
-                return QStringLiteral("record %1 is listed but not stored").arg(id);
-        }
+        if (!problem.isEmpty())
+            return problem;
         if (status().startsWith(QLatin1String("Errore")) != m_expectError)
             return QStringLiteral("unexpected status: ") + status();
         return {};
@@ -250,7 +230,7 @@ private:
 
     const TempDrive &m_drive;
     gear_inventory::Form1 m_window;
-    GearTable m_model;
+    platform::testkit::TableModel m_model;
     qint64 m_nextId = 1;
     bool m_expectError = false;
 };

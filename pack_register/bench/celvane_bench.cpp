@@ -7,15 +7,14 @@
 #include "platform/bench/benchkit.h"
 #include "platform/database.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace pack_register;
@@ -109,36 +108,12 @@ void measure(int count)
                              statements::insertPack(values)));
 }
 
-double peakOfChild(const QString &program, int count)
-{
-    QTemporaryDir drive;
-    seedPacks(drive.path(), count);
-    QProcess child;
-    child.start(program, {QStringLiteral("--peak-memory"), drive.path()});
-    child.waitForFinished(120000);
-    return child.readAllStandardOutput().trimmed().toDouble();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--peak-memory") {
-        Form1 window(QString::fromLocal8Bit(argv[2]));
-        window.show();
-        QApplication::processEvents();
-        std::printf("%.1f\n", benchkit::peakMemoryMb());
-        return 0;
-    }
-    std::printf("Celvane\n");
-    for (int count : {1000, 10000})
-        measure(count);
-    const double empty = peakOfChild(QApplication::applicationFilePath(), 0);
-    const double full = peakOfChild(QApplication::applicationFilePath(), 10000);
-    std::printf("%-44s %6d rows %9.1f MB   empty %9.1f MB   more  %5.1f MB\n", "peak memory",
-                10000, full, empty, full - empty);
-    return 0;
+    return benchkit::recordProgramMain(argc, argv, "Celvane", measure, seedPacks,
+                                       [](const QString &drive) -> std::unique_ptr<QWidget> {
+                                           return std::make_unique<Form1>(drive);
+                                       });
 }

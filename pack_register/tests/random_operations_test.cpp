@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 using platform::fieldText;
-using platform::testkit::itemsOf;
 using platform::testkit::RandomInput;
 using platform::testkit::TempDrive;
 
@@ -98,32 +97,14 @@ public:
 
     QString check() const
     {
-        QMap<qint64, QStringList> table;
-        for (const QStringList &row :
-             m_drive.rows("SELECT ID, M, A, C, GR, H, D, Data, mH, NS, TS, P, F FROM Lipo"))
-            table.insert(row.at(0).toLongLong(), row.mid(1));
-        for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (m_model.value(it.key()) != it.value()) {
-                return QStringLiteral("pack %1 is %2 in the table, %3 in the model")
-                    .arg(it.key())
-                    .arg(it.value().join('|').left(80), m_model.value(it.key()).join('|').left(80));
-            }
+        QString problem = platform::testkit::tableDifference(m_drive.rows(
+            "SELECT ID, M, A, C, GR, H, D, Data, mH, NS, TS, P, F FROM Lipo"), m_model);
+        if (problem.isEmpty()) {
+            problem = platform::testkit::recordListsProblem(
+                get<QComboBox>("Combo1"), get<QListWidget>("List1"), m_model);
         }
-        if (table.size() != m_model.size())
-            return QStringLiteral("the table holds %1 packs, the model %2")
-                .arg(table.size())
-                .arg(m_model.size());
-        const QStringList picker = itemsOf(get<QComboBox>("Combo1"));
-        const QStringList list = itemsOf(get<QListWidget>("List1"));
-        if (picker.size() != list.size())
-            return QStringLiteral("Combo1 and List1 hold different numbers of packs");
-        for (int i = 0; i < picker.size(); ++i) {
-            const QString id = picker.at(i).section(QLatin1Char(' '), 0, 0);
-            if (id != list.at(i).section(QLatin1Char(' '), 0, 0))
-                return QStringLiteral("row %1 of Combo1 and List1 differ").arg(i);
-            if (!m_model.contains(id.toLongLong()))
-                return QStringLiteral("pack %1 is listed but not stored").arg(id);
-        }
+        if (!problem.isEmpty())
+            return problem;
         if (status().startsWith(QLatin1String("Errore")) != m_expectError)
             return QStringLiteral("unexpected status: ") + status().left(120);
         if (get<QLabel>("Picture1")->isHidden() == m_pictureShown)
@@ -246,7 +227,7 @@ private:
 
     const TempDrive &m_drive;
     pack_register::Form1 m_window;
-    QMap<qint64, QStringList> m_model;
+    platform::testkit::TableModel m_model;
     qint64 m_nextId = 1;
     bool m_expectError = false;
     bool m_pictureShown = false;

@@ -1,10 +1,13 @@
 #include "platform/bench/benchkit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -91,7 +94,7 @@ void report(const QString &name, int rows, double ms, double floorMs)
     std::fflush(stdout);
 }
 
-double peakMemoryMb()
+static double peakMemoryMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -100,6 +103,40 @@ double peakMemoryMb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     }
+    return 0;
+}
+
+int recordProgramMain(int argc, char *argv[], const char *title,
+                      const std::function<void(int count)> &measure,
+                      const std::function<void(const QString &drive, int count)> &seed,
+                      const std::function<std::unique_ptr<QWidget>(const QString &drive)> &open)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak-memory") {
+        const std::unique_ptr<QWidget> window = open(QString::fromLocal8Bit(argv[2]));
+        window->show();
+        QApplication::processEvents();
+        std::printf("%.1f\n", peakMemoryMb());
+        return 0;
+    }
+    std::printf("%s\n", title);
+    for (int count : {1000, 10000})
+        measure(count);
+    const auto peakWith = [&](int count) {
+        QTemporaryDir drive;
+        seed(drive.path(), count);
+        QProcess child;
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--peak-memory"), drive.path()});
+        child.waitForFinished(120000);
+        return child.readAllStandardOutput().trimmed().toDouble();
+    };
+    const double empty = peakWith(0);
+    const double full = peakWith(10000);
+    std::printf("%-44s %6d rows %9.1f MB   empty %9.1f MB   more  %5.1f MB\n", "peak memory",
+                10000, full, empty, full - empty);
     return 0;
 }
 

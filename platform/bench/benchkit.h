@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QComboBox;
 class QListWidget;
+class QWidget;
 struct sqlite3_stmt;
 
 // Helpers of the benchmarks: timing, the floors that the programs' operations are measured
@@ -41,7 +43,13 @@ void fastestFill(QComboBox *combo, QListWidget *list, const ItemTexts &texts);
 // Prints one figure: its time, the floor's and the ratio between them.
 void report(const QString &name, int rows, double ms, double floorMs);
 
-// The peak resident memory of this process so far, in megabytes.
-double peakMemoryMb();
+// The main function of a record-keeping program's benchmark: measure() with 1,000 and 10,000
+// records, then the peak memory of a process that opens the window on 10,000 seeded records
+// against one on an empty table. Such a process is this program run with
+// `--peak-memory DRIVE`: it opens the window with open() and prints its peak.
+int recordProgramMain(int argc, char *argv[], const char *title,
+                      const std::function<void(int count)> &measure,
+                      const std::function<void(const QString &drive, int count)> &seed,
+                      const std::function<std::unique_ptr<QWidget>(const QString &drive)> &open);
 
 } // namespace benchkit

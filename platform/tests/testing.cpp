@@ -174,6 +174,41 @@ void runRandomSequence(quint32 seed, int steps, const std::function<QString(Rand
     }
 }
 
+QString tableDifference(const QList<QStringList> &rows, const TableModel &model)
+{
+    for (const QStringList &row : rows) {
+        const qint64 id = row.first().toLongLong();
+        if (model.value(id) != row.mid(1)) {
+            return QStringLiteral("record %1 is %2 in the table, %3 in the model")
+                .arg(id)
+                .arg(row.mid(1).join('|').left(80), model.value(id).join('|').left(80));
+        }
+    }
+    if (rows.size() != model.size()) {
+        return QStringLiteral("the table holds %1 records, the model %2")
+            .arg(rows.size())
+            .arg(model.size());
+    }
+    return {};
+}
+
+QString recordListsProblem(const QComboBox *picker, const QListWidget *list,
+                           const TableModel &model)
+{
+    const QStringList pickerItems = itemsOf(picker);
+    const QStringList listItems = itemsOf(list);
+    if (pickerItems.size() != listItems.size())
+        return QStringLiteral("the picker and the list hold different numbers of records");
+    for (int i = 0; i < pickerItems.size(); ++i) {
+        const QString id = pickerItems.at(i).section(QLatin1Char(' '), 0, 0);
+        if (id != listItems.at(i).section(QLatin1Char(' '), 0, 0))
+            return QStringLiteral("row %1 of the picker and of the list differ").arg(i);
+        if (!model.contains(id.toLongLong()))
+            return QStringLiteral("record %1 is listed but not stored").arg(id);
+    }
+    return {};
+}
+
 std::optional<qint64> idInPickerText(const QString &pickerText)
 {
     try {

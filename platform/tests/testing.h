@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -99,6 +100,18 @@ private:
 // replays it (TKX_SEED, when set, replaces the given seed) and the last events.
 void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
                        const std::function<QString()> &check);
+
+// A table as a sequence of operations should have left it: record ID -> its other fields.
+using TableModel = QMap<qint64, QStringList>;
+
+// What differs between the rows of a query (ID first, then the fields) and the model, or
+// nothing.
+QString tableDifference(const QList<QStringList> &rows, const TableModel &model);
+
+// What is wrong with a record picker and a record list, which must hold the same records in
+// the same order, all of them stored in the model; or nothing.
+QString recordListsProblem(const QComboBox *picker, const QListWidget *list,
+                           const TableModel &model);
 
 // The record ID that SAVE and DELETE read from a record picker's text, if it holds one.
 std::optional<qint64> idInPickerText(const QString &pickerText);
