@@ -194,13 +194,16 @@ void Form1::selectPack()
 
 void Form1::loadAll()
 {
-    runOperation(m_label1, [this] {
-        showStatus(m_label1, messages::loadingFullList);
-        emptyFields(packFields());
-        clearRecordLists();
-        m_database.openNew();
-        listPacks(statements::reload);
-    });
+    runOperation(m_label1, [this] { reloadAll(); });
+}
+
+void Form1::reloadAll()
+{
+    showStatus(m_label1, messages::loadingFullList);
+    emptyFields(packFields());
+    clearRecordLists();
+    m_database.openNew();
+    listPacks(statements::reload);
 }
 
 void Form1::save()
@@ -236,7 +239,7 @@ void Form1::storePack()
     }
     m_database.connection.close();
     clearRecordLists();
-    loadAll();
+    reloadAll();
 }
 
 void Form1::deletePack()
@@ -253,7 +256,7 @@ void Form1::deletePack()
         showStatus(m_label1, messages::deleted);
         clearRecordLists();
         emptyFields({m_text1, m_combo3, m_combo2, m_combo4, m_text4});
-        loadAll();
+        reloadAll();
     });
 }
 

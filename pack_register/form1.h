@@ -46,6 +46,9 @@ private:
     void clearFields();
     void toggleGraph();
 
+    // Lists all packs afresh and empties the pack fields: LOAD ALL, and the end of SAVE and
+    // DELETE.
+    void reloadAll();
     // The steps of a save up to the reload; returns early when a check refuses the fields.
     void storePack();
     void fillInEmptyFields();

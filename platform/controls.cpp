@@ -139,9 +139,9 @@ void PickComboBox::appendItems(const QStringList &items)
     if (!m_sorted) {
         addItems(items);
     } else if (items.size() == 1) {
-        const int n = count();
+        // Equal texts go after the ones already there.
         int low = 0;
-        int high = n;
+        int high = count();
         while (low < high) {
             const int mid = (low + high) / 2;
             if (textLess(items.first(), itemText(mid)))
