@@ -61,29 +61,19 @@ public:
     QString step(RandomInput &input)
     {
         static const char *const fields[] = {"Text1", "Text4", "Combo1", "Combo2", "Combo3"};
-        // Events that write no message leave the status label as it was.
-        const int event = input.below(13);
-        switch (event) {
+        // Events that write no message leave m_expectError as it was, like the status label.
+        switch (input.below(13)) {
         case 0: {
             auto *picker = get<QComboBox>("Combo1");
             if (picker->count() == 0)
                 return QStringLiteral("no record to pick");
-            const int row = input.below(picker->count());
             m_expectError = false;
-            if (input.chance(20)) {
-                platform::testkit::pickItem(picker, row);
-            } else {
-                picker->setCurrentIndex(row);
-                emit picker->activated(row);
-            }
-            return QStringLiteral("pick record row %1").arg(row);
+            return QStringLiteral("pick record row %1").arg(input.pick(picker));
         }
         case 1:
         case 2: {
             auto *combo = get<QComboBox>(input.below(2) ? "Combo2" : "Combo3");
-            const int row = input.below(combo->count());
-            combo->setCurrentIndex(row);
-            emit combo->activated(row);
+            const int row = input.pick(combo);
             return QStringLiteral("pick %1 in %2").arg(combo->itemText(row), combo->objectName());
         }
         case 3: {

@@ -44,22 +44,13 @@ public:
             auto *picker = get<QComboBox>("Combo1");
             if (picker->count() == 0)
                 return QStringLiteral("no pack to pick");
-            const int row = input.below(picker->count());
             m_expectError = false;
-            if (input.chance(20)) {
-                platform::testkit::pickItem(picker, row);
-            } else {
-                picker->setCurrentIndex(row);
-                emit picker->activated(row);
-            }
-            return QStringLiteral("pick pack row %1").arg(row);
+            return QStringLiteral("pick pack row %1").arg(input.pick(picker));
         }
         case 1: {
             const char *const names[] = {"Combo3", "Combo2", "Combo4"};
             auto *combo = get<QComboBox>(names[input.below(3)]);
-            const int row = input.below(combo->count());
-            combo->setCurrentIndex(row);
-            emit combo->activated(row);
+            const int row = input.pick(combo);
             return QStringLiteral("pick %1 in %2").arg(combo->itemText(row), combo->objectName());
         }
         case 2: {

@@ -152,6 +152,18 @@ void RandomInput::typeKeys(QWidget *widget)
     }
 }
 
+int RandomInput::pick(QComboBox *combo)
+{
+    const int row = below(combo->count());
+    if (chance(20)) {
+        pickItem(combo, row);
+    } else {
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    }
+    return row;
+}
+
 void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
                        const std::function<QString()> &check)
 {

@@ -90,6 +90,9 @@ public:
     // Types one to three keys into widget: letters, digits, punctuation, quotes, accented
     // letters, Backspace or Ctrl+X.
     void typeKeys(QWidget *widget);
+    // Picks a random item of a combo box that has items, now and then with a click in its
+    // drop-down list, else as that click reports it; gives the row.
+    int pick(QComboBox *combo);
 
 private:
     std::mt19937 m_random;
