@@ -47,7 +47,6 @@ public:
 
     void open(const QString &connectionString, const QString &driveFolder,
               int busyTimeoutMs = defaultBusyTimeoutMs);
-    bool isOpen() const { return m_db != nullptr; }
     // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted).
     void execute(const QString &sql);
     void close();
@@ -71,7 +70,6 @@ public:
     ~Recordset();
 
     void open(const QString &sql, const Connection &connection);
-    bool isOpen() const { return m_stmt != nullptr; }
     bool eof() const { return m_eof; }
     // The value of a field of the current row, found by name without regard to case: a null
     // QVariant for a field without a value, a qint64, a double or a QString otherwise.
