@@ -18,6 +18,7 @@
 using platform::PickComboBox;
 using platform::placed;
 using platform::plainForm;
+using platform::writeText;
 
 namespace gear_calc {
 
@@ -223,29 +224,37 @@ void Form1::startUp()
 
 void Form1::chassisLookup()
 {
-    if (const auto ratio = ratioFor(chassisTable, m_combo11->text()))
-        m_combo3->setText(*ratio);
+    runStep([this] {
+        if (const auto ratio = ratioFor(chassisTable, m_combo11->text()))
+            m_combo3->setText(*ratio);
+    });
 }
 
 void Form1::classLookup()
 {
-    if (const auto ratio = ratioFor(classTable, m_combo12->text()))
-        m_combo2->setText(*ratio);
+    runStep([this] {
+        if (const auto ratio = ratioFor(classTable, m_combo12->text()))
+            m_combo2->setText(*ratio);
+    });
 }
 
 void Form1::resetAfterRequiredRatio()
 {
-    m_combo4->setText(QString());
-    disableEstimates();
-    emptyEstimates();
+    runStep([this] {
+        m_combo4->setText(QString());
+        disableEstimates();
+        emptyEstimates();
+    });
 }
 
 void Form1::resetAfterInternalRatio()
 {
-    m_combo4->setText(QString());
-    disableEstimates();
-    m_combo11->setText(QString());
-    emptyEstimates();
+    runStep([this] {
+        m_combo4->setText(QString());
+        disableEstimates();
+        m_combo11->setText(QString());
+        emptyEstimates();
+    });
 }
 
 void Form1::search()
@@ -261,10 +270,10 @@ void Form1::search()
         const double required = number(m_combo2, m_label1);
         const double dtr = number(m_combo3, m_label2);
         const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance);
-        m_list1->addItems(outcome.rows);
+        platform::appendRows(m_list1, outcome.rows);
         m_combo4->appendItems(outcome.fdrTexts);
-        m_text1->setText(outcome.best);
-        m_text2->setText(outcome.exact);
+        writeText(m_text1, outcome.best);
+        writeText(m_text2, outcome.exact);
         m_combo4->setText(outcome.fdrBoxText);
     });
 }
@@ -281,7 +290,7 @@ void Form1::computeRollOut()
                                         + QStringLiteral(": il rapporto non può essere zero"),
                                     m_combo4);
         }
-        m_text3->setText(plainForm(rollOut(diameter, fdr)));
+        writeText(m_text3, plainForm(rollOut(diameter, fdr)));
     });
 }
 
@@ -291,10 +300,10 @@ void Form1::computeSpeed()
         const double volts = number(m_combo6, m_label10);
         const double kv = number(m_combo7, m_label11);
         const double rollOutMm = number(m_text3, m_label7);
-        m_text4->setText(plainForm(volts * kv));
+        writeText(m_text4, plainForm(volts * kv));
         // The speed is computed from the motor speed as written, not from volts x kv.
         const double rpm = number(m_text4, m_label12);
-        m_text5->setText(plainForm(carSpeed(rpm, rollOutMm)));
+        writeText(m_text5, plainForm(carSpeed(rpm, rollOutMm)));
         m_command4->setEnabled(true);
     });
 }
@@ -307,16 +316,17 @@ void Form1::computeBattery()
         const double capacity = number(m_combo9, m_label15);
         const double rating = number(m_combo10, m_label16);
         const BatteryFigures figures = batteryFigures(amps, volts, capacity, rating);
-        m_text10->setText(figures.motorWatts);
-        m_text6->setText(figures.batteryWatts);
-        m_text7->setText(figures.drawn3Minutes);
-        m_text8->setText(figures.drawn7Minutes);
-        m_text9->setText(figures.drawn10Minutes);
+        writeText(m_text10, figures.motorWatts);
+        writeText(m_text6, figures.batteryWatts);
+        writeText(m_text7, figures.drawn3Minutes);
+        writeText(m_text8, figures.drawn7Minutes);
+        writeText(m_text9, figures.drawn10Minutes);
     });
 }
 
 void Form1::runStep(const std::function<void()> &steps)
 {
+    // A refusal stands until the next operation; one that runs without a refusal clears it.
     statusBar()->clearMessage();
     platform::runOperation([this](const QString &why) { statusBar()->showMessage(why); },
                            steps);

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -17,7 +19,8 @@ namespace platform {
 int typedCharacterCode(const QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+    // Delete types nothing, though under X11 its event carries the DEL character (127).
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
         return 0;
     if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return key - Qt::Key_A + 1;
@@ -52,6 +55,24 @@ private:
 bool textLess(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+// The row of texts that is drawn widest in the view, tab stops included as the view's items
+// lay them out; -1 when there is none.
+int widestText(const QAbstractItemView *view, const QStringList &texts)
+{
+    const QFontMetrics metrics(view->font());
+    const QTextOption layout; // the item delegates' tab stops
+    int widest = -1;
+    int widestWidth = -1;
+    for (int row = 0; row < texts.size(); ++row) {
+        const int width = metrics.horizontalAdvance(texts.at(row), layout);
+        if (width > widestWidth) {
+            widest = row;
+            widestWidth = width;
+        }
+    }
+    return widest;
 }
 
 } // namespace
@@ -108,6 +129,8 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     if (auto *listView = qobject_cast<QListView *>(view()))
         listView->setUniformItemSizes(true);
+    // The drop-down list is made as wide as its widest item when it opens; nothing is elided.
+    view()->setTextElideMode(Qt::ElideNone);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_notAPick)
             return;
@@ -115,7 +138,7 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
         // stand for the item chosen, so its text is written back.
         if (index >= 0 && currentText() != itemText(index))
             setEditText(itemText(index));
-        lineEdit()->setCursorPosition(0); // a long item shows its beginning
+        selectAllFromStart(lineEdit());
         emit picked();
     });
 }
@@ -123,6 +146,22 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
 void PickComboBox::setText(const QString &text)
 {
     setEditText(text);
+    lineEdit()->setCursorPosition(0);
+}
+
+void PickComboBox::showPopup()
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        texts << itemText(i);
+    if (const int widest = widestText(view(), texts); widest >= 0) {
+        const int itemWidth = view()->sizeHintForIndex(model()->index(widest, 0)).width();
+        const int frame = 2 * view()->frameWidth();
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
+        view()->setMinimumWidth(itemWidth + frame + scrollBar);
+    }
+    QComboBox::showPopup();
 }
 
 void PickComboBox::appendItem(const QString &item)
@@ -206,10 +245,12 @@ QString fieldText(const QWidget *field)
 
 void setFieldText(QWidget *field, const QString &text)
 {
-    if (auto *combo = qobject_cast<QComboBox *>(field))
-        combo->setEditText(text);
+    if (auto *combo = qobject_cast<PickComboBox *>(field))
+        combo->setText(text);
+    else if (auto *other = qobject_cast<QComboBox *>(field))
+        other->setEditText(text);
     else
-        static_cast<QLineEdit *>(field)->setText(text);
+        writeText(static_cast<QLineEdit *>(field), text);
 }
 
 RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)
@@ -230,7 +271,7 @@ void RecordLists::append(const QString &pickerItem, const QString &listItem)
 void RecordLists::flush()
 {
     m_picker->appendItems(m_pickerItems);
-    m_list->addItems(m_listItems);
+    appendRows(m_list, m_listItems);
     m_pickerItems.clear();
     m_listItems.clear();
 }
@@ -250,6 +291,43 @@ void setFocusOrder(const QList<QWidget *> &order)
 void setUpRecordList(QListWidget *list)
 {
     list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void appendRows(QListWidget *list, const QStringList &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int firstAdded = list->count();
+    int widestWidth = 0;
+    if (firstAdded > 0) {
+        // The row that was last until now carries the width of the rows before it.
+        QListWidgetItem *previousLast = list->item(firstAdded - 1);
+        widestWidth = previousLast->sizeHint().width();
+        previousLast->setSizeHint(QSize());
+    }
+    list->addItems(rows);
+    // Rows of uniform size all take the size of the last row, which need not be the widest:
+    // the last row is given the width of the widest, so that the view scrolls to every row's
+    // end.
+    const int widest = firstAdded + widestText(list, rows);
+    widestWidth = std::max(widestWidth,
+                           list->sizeHintForIndex(list->model()->index(widest, 0)).width());
+    QListWidgetItem *last = list->item(list->count() - 1);
+    const QSize lastSize = list->sizeHintForIndex(list->model()->index(list->count() - 1, 0));
+    last->setSizeHint(QSize(std::max(lastSize.width(), widestWidth), lastSize.height()));
+}
+
+void selectAllFromStart(QLineEdit *edit)
+{
+    const int length = int(edit->text().size());
+    edit->setSelection(length, -length);
+}
+
+void writeText(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 QString doubledQuotes(const QString &text)

@@ -7,13 +7,15 @@
 
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 
 namespace platform {
 
 // The character code that a key press types, as the windows' key filters see it: the first
 // character of its text, or the control code of Ctrl+letter (Ctrl+X is 24). Keys that type
-// no character (arrows, Delete, Tab, function keys) give 0.
+// no character (arrows, Delete, Tab, function keys) give 0, also where the event carries a
+// text (X11 sends Delete with the DEL character).
 int typedCharacterCode(const QKeyEvent *event);
 
 // Drops every typed character whose code accepts() refuses, before the widget sees it. On a
@@ -32,7 +34,10 @@ bool isPickListKey(int code);
 // - the mouse wheel does not change the item;
 // - typing never completes the text or adds items to the list;
 // - adding items keeps the text as it was (an empty text stays empty);
-// - a sorted box keeps its list in ascending text order, equal texts in the order added.
+// - a sorted box keeps its list in ascending text order, equal texts in the order added;
+// - a pick selects the whole text, shown from its start, so one Backspace erases it;
+// - text written by setText() shows from its start;
+// - the drop-down list opens as wide as its widest item, so every item reads whole.
 class PickComboBox : public QComboBox
 {
     Q_OBJECT
@@ -47,6 +52,8 @@ public:
 
     void appendItem(const QString &item);
     void appendItems(const QStringList &items);
+
+    void showPopup() override;
 
 signals:
     void picked();
@@ -87,8 +94,13 @@ private:
 
 // The text of an edit field: a text box's text, or the edit text of a combo box.
 QString fieldText(const QWidget *field);
-// Writes an edit field's text; on a combo box this is not a pick.
+// Writes an edit field's text, shown from its start; on a combo box this is not a pick.
 void setFieldText(QWidget *field, const QString &text);
+// Writes a text box's text with the view at its start, so a long text shows its beginning.
+void writeText(QLineEdit *box, const QString &text);
+// Selects the whole text of an edit field with the view at its start, as a native drop-down
+// box does after a pick: typing replaces it, one Backspace erases it.
+void selectAllFromStart(QLineEdit *edit);
 
 // Gives a control its design name (its objectName) and its place in the window, in pixels.
 template<typename Control>
@@ -109,6 +121,9 @@ void setFocusOrder(const QList<QWidget *> &order);
 // Prepares a list box for record rows: tab characters show as column gaps, and every row has
 // the same height so that long lists fill quickly.
 void setUpRecordList(QListWidget *list);
+// Appends rows to a list box prepared by setUpRecordList, keeping every row readable whole:
+// the list scrolls sideways to the end of its widest row.
+void appendRows(QListWidget *list, const QStringList &rows);
 
 // The text with every single quote doubled, ready to stand between the quotes of a statement.
 QString doubledQuotes(const QString &text);

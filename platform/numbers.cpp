@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace platform {
 
 static const QLocale &decimalComma()
@@ -14,7 +16,11 @@ static const QLocale &decimalComma()
 
 double readNumber(const QString &text, bool *ok)
 {
-    return decimalComma().toDouble(text.trimmed(), ok);
+    bool read = false;
+    const double value = decimalComma().toDouble(text.trimmed(), &read);
+    // "nan", "inf" and texts beyond the range of a double are not numbers one can reckon with.
+    *ok = read && std::isfinite(value);
+    return *ok ? value : 0.0;
 }
 
 double numberIn(QWidget *field, const QString &text, const QString &caption)

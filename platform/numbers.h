@@ -10,7 +10,8 @@ namespace platform {
 // separator ("2,92", "1.000"), whatever the system's own locale is.
 
 // Reads a number; ok tells whether the text is one. "4.5" is not: it would be 45 when grouping
-// is allowed, so it is refused rather than misread.
+// is allowed, so it is refused rather than misread; nor are "nan", "inf" or a text beyond the
+// range of a double.
 double readNumber(const QString &text, bool *ok);
 
 // Reads the number in a field's text, or throws Failure naming the field by its caption and

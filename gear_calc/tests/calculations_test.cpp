@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace gear_calc;
@@ -19,23 +21,61 @@ QString row(int pinion, int spur, const char *fdr, const char *r, bool exact = f
 
 } // namespace
 
-TEST(Search, StartValuesGiveTenRowsAndTheBestPairing)
+TEST(Search, StartValuesGiveTwelveRowsWithTheExactPairingsAndTheBest)
 {
+    // 45 / 19 x 1,9 is exactly 4,5, though 4.499999999999999 in binary arithmetic: the
+    // ratios are compared as the decimals that the texts stand for.
     const SearchOutcome outcome = searchPairings(4.5, "4,5", 1.9, searchTolerance("Fine"));
     EXPECT_EQ(outcome.rows, (QStringList{
-                                row(16, 38, "4,5125", "0,9638"), row(24, 57, "4,5125", "0,9759"),
-                                row(27, 64, "4,5037", "0,9786"), row(32, 76, "4,5125", "0,9819"),
-                                row(35, 83, "4,5057", "0,9835"), row(37, 88, "4,5189", "0,9843"),
+                                row(16, 38, "4,5125", "0,9638"), row(19, 45, "4,5", "0,9696", true),
+                                row(24, 57, "4,5125", "0,9759"), row(27, 64, "4,5037", "0,9786"),
+                                row(32, 76, "4,5125", "0,9819"), row(35, 83, "4,5057", "0,9835"),
+                                row(37, 88, "4,5189", "0,9843"), row(38, 90, "4,5", "0,9848", true),
                                 row(40, 95, "4,5125", "0,9855"), row(43, 102, "4,5070", "0,9865"),
                                 row(45, 107, "4,5178", "0,9871"), row(46, 109, "4,5022", "0,9874"),
                             }));
-    EXPECT_EQ(outcome.fdrTexts.size(), 10);
-    EXPECT_EQ(outcome.fdrTexts.first(), "4,5125");
+    EXPECT_EQ(outcome.fdrTexts.size(), 12);
+    EXPECT_EQ(outcome.fdrTexts.at(1), "4,5");
     EXPECT_EQ(outcome.best, "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022");
-    EXPECT_EQ(outcome.exact, "");
-    EXPECT_EQ(outcome.fdrBoxText, "4,5022");
-    // 45 / 19 x 1.9 is 4.499999999999999 in double precision: below the band.
-    EXPECT_FALSE(outcome.rows.join('\n').contains("Pignone     19     Corona     45\t"));
+    EXPECT_EQ(outcome.exact, "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5");
+    EXPECT_EQ(outcome.fdrBoxText, "4,5");
+}
+
+TEST(Search, RatiosAreComparedAsDecimals)
+{
+    // Each case would come out otherwise in binary arithmetic.
+    enum Listed { Exact, InBand, Outside };
+    struct Case {
+        double required;
+        double dtr;
+        const char *mode;
+        int pinion;
+        int spur;
+        Listed listed;
+    };
+    const Case cases[] = {
+        {4.5, 1.9, "Fine", 19, 45, Exact},
+        {0.3, 0.1, "Fine", 10, 30, Exact},     // 3 x 0,1 is 0.30000000000000004 in binary
+        {2.1, 0.7, "Media", 10, 30, Exact},    // 3 x 0,7 is 2.0999999999999996 in binary
+        {4.48, 1.9, "Fine", 19, 45, Outside},  // equal to the upper bound 4,48 + 0,02
+        {4.46, 1.9, "Media", 19, 45, Outside}, // equal to the upper bound 4,46 + 0,04
+        {4.49, 1.9, "Fine", 19, 45, InBand},
+        {4.5, 1.9, "", 19, 45, Exact},         // no upper bound
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.required << " " << c.dtr << " " << c.mode << " "
+                                        << c.pinion << "/" << c.spur);
+        const SearchOutcome outcome =
+            searchPairings(c.required, "r", c.dtr, searchTolerance(c.mode));
+        const QString start = QStringLiteral("Pignone     %1     Corona     %2\t")
+                                  .arg(c.pinion).arg(c.spur);
+        const auto found = std::find_if(outcome.rows.begin(), outcome.rows.end(),
+                                        [&](const QString &r) { return r.startsWith(start); });
+        const Listed listed = found == outcome.rows.end() ? Outside
+                              : found->contains("--**--") ? Exact
+                                                          : InBand;
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST(Search, ExactPairingsAreMarkedAndTheFdrBoxTakesTheRequiredText)
@@ -66,7 +106,7 @@ TEST(Search, BandsOfTheSearchModes)
         bool best;
     };
     const Case cases[] = {
-        {"Fine", 4.5, 1.9, 10, true},
+        {"Fine", 4.5, 1.9, 12, true},
         {"fine", 0, 1.9, 5151, true}, // an unknown mode lists every pairing at or above
         {"", 20, 1.9, 5, true},       // pinion 10 with spurs 106 to 110
         {"Media", 50, 5, 2, false},   // only 100/10 and 110/11, which are exact
@@ -118,7 +158,8 @@ TEST(Numbers, DecimalCommaWhateverTheSystemLocale)
     };
     const Case cases[] = {{"4,5", true, 4.5},   {"8,40", true, 8.4}, {"4,000", true, 4.0},
                           {" 61 ", true, 61},   {"1.000", true, 1000}, {"4.5", false, 0},
-                          {"", false, 0},       {"abc", false, 0}};
+                          {"", false, 0},       {"abc", false, 0},     {"nan", false, 0},
+                          {"inf", false, 0},    {"-inf", false, 0},    {"1e999", false, 0}};
     for (const Case &c : cases) {
         bool ok = false;
         const double value = platform::readNumber(c.text, &ok);

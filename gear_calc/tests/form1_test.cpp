@@ -95,17 +95,16 @@ TEST_F(CalculatorWindow, OpensWithItsStartValues)
 TEST_F(CalculatorWindow, SearchRollOutSpeedAndBatteryThroughTheButtons)
 {
     click("Command1");
-    EXPECT_EQ(get<QListWidget>("List1")->count(), 10);
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
     EXPECT_EQ(text("Text1"), "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022");
-    EXPECT_EQ(text("Text2"), "");
-    EXPECT_EQ(text("Combo4"), "4,5022");
+    EXPECT_EQ(text("Text2"), "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5");
+    EXPECT_EQ(text("Combo4"), "4,5");
     EXPECT_EQ(itemsOf(combo("Combo4")),
-              (QStringList{"4,5022", "4,5037", "4,5057", "4,5070", "4,5125", "4,5125", "4,5125",
-                           "4,5125", "4,5178", "4,5189"}));
+              (QStringList{"4,5", "4,5", "4,5022", "4,5037", "4,5057", "4,5070", "4,5125",
+                           "4,5125", "4,5125", "4,5125", "4,5178", "4,5189"}));
     EXPECT_TRUE(enabled("Command2"));
     EXPECT_FALSE(enabled("Command3"));
 
-    combo("Combo4")->setEditText("4,5");
     click("Command2");
     EXPECT_EQ(text("Text3"), "42,5644444444444");
     EXPECT_TRUE(enabled("Command3"));
@@ -138,7 +137,7 @@ TEST_F(CalculatorWindow, PicksOfARatioResetTheEstimates)
     const QStringList rows = itemsOf(get<QListWidget>("List1"));
     pick("Combo2", "5");
     EXPECT_EQ(text("Combo4"), "");
-    EXPECT_EQ(combo("Combo4")->count(), 10);
+    EXPECT_EQ(combo("Combo4")->count(), 12);
     for (const char *box : {"Text3", "Text4", "Text5", "Text6", "Text10"})
         EXPECT_EQ(text(box), "") << box;
     for (const char *button : {"Command2", "Command3", "Command4"})
@@ -171,8 +170,8 @@ TEST_F(CalculatorWindow, LookupsWriteTheRatioWithoutAReset)
     pick("Combo12", "XRS F1");
     EXPECT_EQ(text("Combo2"), "3,0");
     EXPECT_TRUE(enabled("Command2"));
-    EXPECT_EQ(get<QListWidget>("List1")->count(), 10);
-    EXPECT_EQ(text("Combo4"), "4,5022");
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
+    EXPECT_EQ(text("Combo4"), "4,5");
 }
 
 TEST_F(CalculatorWindow, RefusedNumbersAreNamedAndTheWindowGoesOn)
@@ -185,12 +184,16 @@ TEST_F(CalculatorWindow, RefusedNumbersAreNamedAndTheWindowGoesOn)
     };
     const Case cases[] = {
         {"Combo2", "", "Command1", "FDR Richiesto: manca il valore"},
+        {"Combo2", "nan", "Command1", "FDR Richiesto: \"nan\" non è un numero (esempio: 4,5)"},
         {"Combo3", "4.5", "Command1",
          "Rapporto Interno  (DTR): \"4.5\" non è un numero (esempio: 4,5)"},
         {"Combo4", "0", "Command2", "FDR: il rapporto non può essere zero"},
         {"Combo5", "abc", "Command2", "Diametro Ruota: \"abc\" non è un numero (esempio: 4,5)"},
         {"Text3", "", "Command3", "Roll Out: manca il valore"},
         {"Combo9", "x", "Command4", "A Batteria: \"x\" non è un numero (esempio: 4,5)"},
+        {"Combo7", "inf", "Command3", "KV Motore: \"inf\" non è un numero (esempio: 4,5)"},
+        {"Combo8", "1e999", "Command4",
+         "Assorbimento Motore A/h: \"1e999\" non è un numero (esempio: 4,5)"},
     };
     click("Command1");
     click("Command2");
@@ -208,6 +211,37 @@ TEST_F(CalculatorWindow, RefusedNumbersAreNamedAndTheWindowGoesOn)
         EXPECT_TRUE(window->focusWidget() == box || window->focusWidget() == edit);
         edit->setText(before);
         click(c.button);
-        EXPECT_EQ(status(), "");
+        EXPECT_EQ(status(), "") << status().toStdString();
     }
+}
+
+TEST_F(CalculatorWindow, ARefusalIsClearedByTheNextOperation)
+{
+    // A pick runs an operation too: once the box is corrected, the refusal goes.
+    combo("Combo3")->setEditText("x");
+    click("Command1");
+    EXPECT_FALSE(status().isEmpty());
+    pick("Combo3", "2,6");
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 0);
+}
+
+TEST_F(CalculatorWindow, WrittenTextsShowFromTheirStart)
+{
+    // Long numbers must show their first digits, not their last.
+    combo("Combo6")->setEditText("8,41234567");
+    click("Command1");
+    click("Command2");
+    click("Command3");
+    click("Command4");
+    for (const char *name : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7",
+                             "Text8", "Text9", "Text10"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(text(name).isEmpty());
+        EXPECT_EQ(get<QLineEdit>(name)->cursorPosition(), 0);
+    }
+    pick("Combo11", "Xray T4");
+    pick("Combo12", "RomaShock 17,5 ");
+    for (const char *name : {"Combo2", "Combo3", "Combo4"})
+        EXPECT_EQ(combo(name)->lineEdit()->cursorPosition(), 0) << name;
 }

@@ -7,11 +7,14 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace platform;
 
@@ -60,11 +63,31 @@ TEST(KeyFilters, TypedCharactersAreDroppedByCode)
     PickComboBox pickList(&window);
     installKeyFilter(&pickList, isPickListKey);
     for (const Case &c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(c.key.key));
+        SCOPED_TRACE(keyName.get());
         EXPECT_EQ(typeAfter12(&digits, &digits, c.key), c.digitField);
         // Keys reach an editable combo box on the box itself or on its edit field.
         EXPECT_EQ(typeAfter12(&pickList, pickList.lineEdit(), c.key), c.pickList);
         EXPECT_EQ(typeAfter12(pickList.lineEdit(), pickList.lineEdit(), c.key), c.pickList);
+    }
+}
+
+TEST(KeyFilters, DeleteWorksWhereBackspaceDoes)
+{
+    // Under X11 the Delete key's event carries the DEL character (127).
+    QWidget window;
+    QLineEdit digits(&window);
+    installKeyFilter(&digits, isDigitKey);
+    PickComboBox pickList(&window);
+    installKeyFilter(&pickList, isPickListKey);
+    for (QWidget *target : {static_cast<QWidget *>(&digits), static_cast<QWidget *>(&pickList),
+                            static_cast<QWidget *>(pickList.lineEdit())}) {
+        QLineEdit *edit = target == &digits ? &digits : pickList.lineEdit();
+        edit->setText("12");
+        edit->setCursorPosition(0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(edit->text(), "2") << target->metaObject()->className();
     }
 }
 
@@ -162,6 +185,70 @@ TEST(PickComboBox, OnlyAChoiceFromTheListOrAnArrowKeyIsAPick)
     testkit::pickItem(&combo, combo.currentIndex());
     EXPECT_EQ(picks.count(), 3);
     EXPECT_EQ(combo.text(), "2,5");
+}
+
+TEST(PickComboBox, APickSelectsTheWholeTextFromItsStart)
+{
+    // After a pick by the list or by an arrow key one Backspace erases the text, and a long
+    // item shows its beginning.
+    QWidget window;
+    PickComboBox combo(&window);
+    combo.setGeometry(0, 0, 80, 24);
+    installKeyFilter(&combo, isPickListKey);
+    combo.appendItems({"7   -      Denti  22\t     Modulo  0.4", "8   -      Denti  90\t"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    combo.setFocus();
+    for (const bool byArrow : {false, true}) {
+        SCOPED_TRACE(byArrow ? "arrow key" : "list");
+        if (byArrow)
+            QTest::keyClick(&combo, Qt::Key_Up);
+        else
+            testkit::pickItem(&combo, 1);
+        const QString picked = combo.itemText(byArrow ? 0 : 1);
+        EXPECT_EQ(combo.text(), picked);
+        EXPECT_EQ(combo.lineEdit()->selectedText(), picked);
+        EXPECT_EQ(combo.lineEdit()->cursorPosition(), 0);
+        QTest::keyClick(&combo, Qt::Key_Backspace);
+        EXPECT_EQ(combo.text(), "");
+    }
+}
+
+TEST(PickComboBox, TheDropDownListShowsEveryItemWhole)
+{
+    QWidget window;
+    PickComboBox combo(&window);
+    combo.setGeometry(0, 0, 120, 24);
+    const QString longItem = "12   -      Denti  21\t         Modulo    0.6\t      Tipo    P"
+                             "\t    QTY   5";
+    combo.appendItems({"1", longItem, "2"});
+    window.show();
+    combo.showPopup();
+    QAbstractItemView *view = combo.view();
+    EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+    const int itemWidth = view->sizeHintForIndex(view->model()->index(1, 0)).width();
+    EXPECT_GE(view->viewport()->width(), itemWidth);
+    combo.hidePopup();
+}
+
+TEST(RecordLists, TheListScrollsToTheEndOfItsWidestRow)
+{
+    // Rows of uniform size take the size of the last row; the widest need not be last.
+    QListWidget list;
+    list.resize(200, 150);
+    setUpRecordList(&list);
+    const QString wide = "3   -      Denti  22\t     Modulo  0.4\tTipo  C\t   QTY   12";
+    appendRows(&list, {"1   -      Denti  9\t     Modulo  0.4\tTipo  P\t   QTY   2", wide});
+    appendRows(&list, {"4   -      Denti  9\t     Modulo  48\tTipo  P\t   QTY   1"});
+    list.show();
+    QApplication::processEvents();
+    QListWidget alone;
+    alone.addItem(wide);
+    const int wideWidth = alone.sizeHintForIndex(alone.model()->index(0, 0)).width();
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), wideWidth);
+    for (int row = 0; row < list.count(); ++row)
+        EXPECT_EQ(list.visualRect(list.model()->index(row, 0)).height(),
+                  alone.sizeHintForIndex(alone.model()->index(0, 0)).height());
 }
 
 TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
