@@ -217,14 +217,17 @@ void Form1::loadAll()
 void Form1::save()
 {
     runOperation(m_label1, [this] {
-        if (platform::isBlank(m_text1->text()))
+        // Tooth count and quantity go into whole-number columns, which must hold them exactly.
+        if (platform::isBlank(m_text1->text()) || platform::isOversizedWholeNumber(m_text1->text()))
             return platform::refuseInput(m_label1, m_text1, messages::teethMissing);
         if (platform::isBlank(m_combo3->text()))
             return platform::refuseInput(m_label1, m_combo3, messages::moduleMissing);
         if (platform::isBlank(m_combo2->text()))
             return platform::refuseInput(m_label1, m_combo2, messages::typeMissing);
-        if (!platform::isWholeNumber(m_text4->text()))
+        if (!platform::isWholeNumber(m_text4->text())
+            || platform::isOversizedWholeNumber(m_text4->text())) {
             return platform::refuseInput(m_label1, m_text4, messages::quantityInvalid);
+        }
 
         const QString picked = m_combo1->text();
         m_database.openNew();
@@ -237,7 +240,11 @@ void Form1::save()
             showStatus(m_label1, messages::inserted);
         } else {
             const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
-            m_database.connection.execute(statements::updateGear(d, m, t, qty, id));
+            if (m_database.connection.execute(statements::updateGear(d, m, t, qty, id)) == 0) {
+                // Another running copy deleted it meanwhile: the edit stays in the fields.
+                m_database.connection.close();
+                return showStatus(m_label1, messages::gearVanishedOnSave);
+            }
             showStatus(m_label1, QString());
         }
         m_database.connection.close();

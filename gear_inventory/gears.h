@@ -62,6 +62,8 @@ inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
 inline const QString cleared = QStringLiteral("Valori Annullati ");
 inline const QString gearVanished =
     QStringLiteral("Il record scelto non esiste più: è stato eliminato");
+inline const QString gearVanishedOnSave = QStringLiteral(
+    "Il record scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
 } // namespace messages
 
 } // namespace gear_inventory

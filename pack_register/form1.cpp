@@ -7,6 +7,8 @@
 #include "platform/inputs.h"
 #include "platform/operation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -21,6 +23,9 @@ using platform::showStatus;
 namespace pack_register {
 
 namespace {
+
+// The folder of the discharge-graph pictures.
+const QString graphFolder = QStringLiteral("c:\\tkx\\img\\");
 
 // The size of a discharge-graph picture, which the picture box shows whole.
 const QSize graphSize(939, 364);
@@ -158,6 +163,7 @@ void Form1::startUp()
         emptyFields({m_text1, m_combo3, m_combo2, m_text4, m_text3, m_combo4});
         m_graphState = GraphState::A;
         m_database.openNew();
+        createGraphFolder();
         listPacks(statements::startUp);
         showStatus(m_label1, messages::fullListLoaded);
     });
@@ -234,7 +240,12 @@ void Form1::storePack()
         m_database.connection.execute(statements::insertPack(packValues()));
         showStatus(m_label1, messages::inserted);
     } else {
-        m_database.connection.execute(statements::updatePack(packValues(), idFromParts()));
+        if (m_database.connection.execute(statements::updatePack(packValues(), idFromParts()))
+            == 0) {
+            // Another running copy deleted it meanwhile: the edit stays in the fields.
+            m_database.connection.close();
+            return showStatus(m_label1, messages::packVanishedOnSave);
+        }
         showStatus(m_label1, QString());
     }
     m_database.connection.close();
@@ -273,7 +284,7 @@ void Form1::toggleGraph()
     runOperation(m_label1, [this] {
         if (m_text9->text().isEmpty())
             return;
-        m_graphFolder = QStringLiteral("c:\\tkx\\img\\");
+        m_graphFolder = graphFolder;
         m_graphFileName = m_text9->text();
         m_graphExtension = QStringLiteral(".jpeg");
         if (m_graphState == GraphState::B) {
@@ -282,18 +293,44 @@ void Form1::toggleGraph()
             return;
         }
         const QString windowsPath = m_graphFolder + m_graphFileName + m_graphExtension;
-        QImageReader reader(platform::resolveWindowsPath(m_driveFolder, windowsPath));
-        const QImage graph = reader.read();
-        if (graph.isNull()) {
-            throw platform::Failure(QStringLiteral("impossibile mostrare il grafico %1 (%2)")
-                                        .arg(windowsPath, reader.errorString()));
-        }
+        const QString localPath = platform::resolveWindowsPath(m_driveFolder, windowsPath);
+        const QImage graph = readGraph(windowsPath, localPath);
         m_picture1->setPixmap(QPixmap::fromImage(
             graph.scaled(graphSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         m_picture1->show();
         m_picture1->raise();
         m_graphState = GraphState::B;
     });
+}
+
+void Form1::createGraphFolder() const
+{
+    // Made beside the database on first start, so that the user finds where pictures go; a
+    // folder that cannot be made only means that no graph can be shown.
+    QDir().mkpath(platform::resolveWindowsPath(m_driveFolder, graphFolder));
+}
+
+QImage Form1::readGraph(const QString &windowsPath, const QString &localPath) const
+{
+    // Only a regular file is read: a FIFO or a device would block the window for good.
+    const QFileInfo file(localPath);
+    QString reason;
+    QImage graph;
+    if (!file.exists()) {
+        reason = QStringLiteral("file non trovato");
+    } else if (!file.isFile()) {
+        reason = QStringLiteral("non è un file");
+    } else {
+        QImageReader reader(localPath);
+        graph = reader.read();
+        reason = reader.errorString();
+    }
+    if (graph.isNull()) {
+        throw platform::Failure(QStringLiteral("impossibile mostrare il grafico %1 (%2: %3)")
+                                    .arg(windowsPath, QDir::toNativeSeparators(localPath),
+                                         reason));
+    }
+    return graph;
 }
 
 void Form1::fillInEmptyFields()

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 
 #include <QStringList>
+#include <QImage>
 #include <QWidget>
 
 class QGroupBox;
@@ -52,6 +53,9 @@ private:
     // The steps of a save up to the reload; returns early when a check refuses the fields.
     void storePack();
     void fillInEmptyFields();
+    void createGraphFolder() const;
+    // The graph picture at localPath (which windowsPath names), or a Failure naming both.
+    QImage readGraph(const QString &windowsPath, const QString &localPath) const;
     // The twelve pack fields, in the order of the table's columns.
     QList<QWidget *> packFields() const;
     QStringList packValues() const;

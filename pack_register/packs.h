@@ -64,6 +64,8 @@ inline const QString deleted = QStringLiteral("Record Eliminato");
 inline const QString cleared = QStringLiteral("Valori Annullati ");
 inline const QString packVanished =
     QStringLiteral("Il pacco scelto non esiste più: è stato eliminato");
+inline const QString packVanishedOnSave = QStringLiteral(
+    "Il pacco scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
 } // namespace messages
 
 } // namespace pack_register

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -32,9 +33,65 @@ const char *const schema[][2] = {
      "TS TEXT, P TEXT, F TEXT)"},
 };
 
+// Whether an error of the engine comes from the file rather than from a statement: the user
+// must then learn which file it is.
+bool isFileError(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The engine's description of its last error, naming the database file where the error comes
+// from the file.
+QString describeError(sqlite3 *db)
+{
+    if (!db)
+        return QStringLiteral("out of memory");
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const char *file = sqlite3_db_filename(db, "main");
+    if (isFileError(sqlite3_extended_errcode(db)) && file && *file)
+        return message + QStringLiteral(": ") + QDir::toNativeSeparators(QFile::decodeName(file));
+    return message;
+}
+
 [[noreturn]] void raise(sqlite3 *db)
 {
-    throw DatabaseError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+    throw DatabaseError(describeError(db));
+}
+
+// Text as stored: UTF-8, as the programs write it; anything else is taken as Windows-1252,
+// what the team's old Windows programs wrote, so that it shows and saves as the same
+// characters instead of replacement marks.
+QString storedText(const char *data, int size)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(data, size));
+    if (!utf8.hasError())
+        return text;
+    // The code points that Windows-1252 puts at 0x80 to 0x9F; the rest is Latin-1.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(size);
+    for (int i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        text[i] = QChar(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte));
+    }
+    return text;
 }
 
 // Access accepts "DELETE * FROM t"; SQLite knows only "DELETE FROM t".
@@ -171,7 +228,7 @@ void Connection::open(const QString &connectionString, const QString &driveFolde
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw DatabaseError(message + QStringLiteral(": ") + path);
+        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     try {
@@ -183,9 +240,10 @@ void Connection::open(const QString &connectionString, const QString &driveFolde
     m_db = db;
 }
 
-void Connection::execute(const QString &sql)
+qint64 Connection::execute(const QString &sql)
 {
     runToEnd(m_db, prepareSingle(m_db, sql));
+    return sqlite3_changes64(m_db);
 }
 
 void Connection::close()
@@ -231,8 +289,7 @@ void Recordset::step()
     const int rc = sqlite3_step(m_stmt);
     m_eof = rc != SQLITE_ROW;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        sqlite3 *db = sqlite3_db_handle(m_stmt);
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString message = describeError(sqlite3_db_handle(m_stmt));
         close();
         throw DatabaseError(message);
     }
@@ -266,7 +323,7 @@ QVariant Recordset::value(const QString &field) const
     default:
         // Text (and blobs) are read with their length, so embedded characters survive.
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+        return storedText(data, sqlite3_column_bytes(m_stmt, column));
     }
 }
 
@@ -287,7 +344,7 @@ QString Recordset::text(const QString &field) const
         return QString::number(sqlite3_column_double(m_stmt, column), 'g', 15);
     default:
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+        return storedText(data, sqlite3_column_bytes(m_stmt, column));
     }
 }
 

@@ -14,7 +14,8 @@ struct sqlite3_stmt;
 namespace platform {
 
 // A failure of the database: the file cannot be opened or is not a database, a statement is
-// rejected, the file stays locked past the busy timeout. The description is the engine's own.
+// rejected, the file stays locked past the busy timeout. The description is the engine's own,
+// followed by the file's path where the failure comes from the file.
 class DatabaseError : public Failure
 {
 public:
@@ -47,8 +48,9 @@ public:
 
     void open(const QString &connectionString, const QString &driveFolder,
               int busyTimeoutMs = defaultBusyTimeoutMs);
-    // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted).
-    void execute(const QString &sql);
+    // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted) and
+    // gives the number of rows that it changed.
+    qint64 execute(const QString &sql);
     void close();
 
     sqlite3 *handle() const { return m_db; }
@@ -72,7 +74,8 @@ public:
     void open(const QString &sql, const Connection &connection);
     bool eof() const { return m_eof; }
     // The value of a field of the current row, found by name without regard to case: a null
-    // QVariant for a field without a value, a qint64, a double or a QString otherwise.
+    // QVariant for a field without a value, a qint64, a double or a QString otherwise. Text
+    // that is not UTF-8 is read as Windows-1252.
     QVariant value(const QString &field) const;
     bool isNull(const QString &field) const;
     // The name of the result's column at index, or a null string past the last column.

@@ -33,6 +33,16 @@ bool isWholeNumber(const QString &text)
     return allDigits(withoutSpaces(text));
 }
 
+bool isOversizedWholeNumber(const QString &text)
+{
+    const QStringView number = withoutSpaces(text);
+    if (!allDigits(number))
+        return false;
+    bool fits = false;
+    number.toLongLong(&fits);
+    return !fits;
+}
+
 bool isDecimalNumber(const QString &text)
 {
     const QStringView number = withoutSpaces(text);

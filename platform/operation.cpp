@@ -28,10 +28,22 @@ void runOperation(QLabel *status, const std::function<void()> &steps)
                  steps);
 }
 
+namespace {
+
+// Writes a message; one wider than the label also becomes its tooltip, so it reads whole.
+void writeStatus(QLabel *status, const QString &text)
+{
+    status->setText(text);
+    const int width = status->fontMetrics().horizontalAdvance(text);
+    status->setToolTip(width > status->contentsRect().width() ? text : QString());
+}
+
+} // namespace
+
 void showStatus(QLabel *status, const QString &text)
 {
     status->setPalette(QPalette());
-    status->setText(text);
+    writeStatus(status, text);
 }
 
 void refuseInput(QLabel *status, QWidget *field, const QString &message)
@@ -45,7 +57,7 @@ void showFailure(QLabel *status, const QString &description)
     QPalette palette;
     palette.setColor(QPalette::WindowText, Qt::red);
     status->setPalette(palette);
-    status->setText(QStringLiteral("Errore: ") + description);
+    writeStatus(status, QStringLiteral("Errore: ") + description);
 }
 
 } // namespace platform

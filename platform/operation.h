@@ -20,7 +20,8 @@ void runOperation(const std::function<void(const QString &)> &onFailure,
 // "Errore: " and its description, in red.
 void runOperation(QLabel *status, const std::function<void()> &steps);
 
-// Writes a message of the program into the status label, in the label's usual colour.
+// Writes a message of the program into the status label, in the label's usual colour. A
+// message wider than the label shows whole as its tooltip.
 void showStatus(QLabel *status, const QString &text);
 
 // A refused input: writes the message into the status label and moves the focus to the field.

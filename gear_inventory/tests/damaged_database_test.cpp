@@ -61,7 +61,7 @@ TEST_F(DamagedDatabase, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
     for (const char *button : {"Command1", "Command6", "Command2"}) {
         saveAGear();
         click(button);
-        EXPECT_EQ(status(), "Errore: file is not a database") << button;
+        EXPECT_EQ(status(), "Errore: file is not a database: " + drive.databasePath()) << button;
     }
     // Nothing was written over the file; with the good file back, everything is there.
     QFile damaged(drive.databasePath());
@@ -88,7 +88,8 @@ TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
 
     EXPECT_EQ(afterLoading, "Lista Completa ");
     EXPECT_EQ(listedAfterLoading, 3);
-    EXPECT_EQ(afterSaving, "Errore: attempt to write a readonly database");
+    EXPECT_EQ(afterSaving,
+              "Errore: attempt to write a readonly database: " + drive.databasePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
     saveAGear();
     EXPECT_EQ(status(), "Inserimento effettuato con successo");

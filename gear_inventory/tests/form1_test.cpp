@@ -173,7 +173,11 @@ TEST(GearWindow, StartUpFailureIsShownAndTheWindowGoesOn)
     file.close();
 
     gear_inventory::Form1 window(drive.path());
-    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), "Errore: file is not a database");
+    // The message names the file, which the user can then find.
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(),
+              "Errore: file is not a database: " + drive.databasePath());
+    EXPECT_EQ(control<QLabel>(window, "Label1")->toolTip(),
+              control<QLabel>(window, "Label1")->text());
     // The steps before the failure were done: fields emptied, options set.
     EXPECT_EQ(control<QComboBox>(window, "Combo3")->currentText(), "");
     EXPECT_EQ(control<QComboBox>(window, "Combo2")->currentText(), "");

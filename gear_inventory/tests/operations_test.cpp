@@ -181,6 +181,9 @@ TEST_F(GearOperations, SaveRefusesBlankOrNonNumericFieldsInOrder)
         {{"18", "48", "P", "2a"}, "QTY", "Text4"},
         {{"18", "48", "P", "1.5"}, "QTY", "Text4"},
         {{"18", "48", "P", "-3"}, "QTY", "Text4"},
+        // Beyond what the whole-number columns hold exactly (stored rounded as 1e+20).
+        {{"99999999999999999999", "48", "P", "2"}, "Denti", "Text1"},
+        {{"18", "48", "P", "9223372036854775808"}, "QTY", "Text4"},
     };
     pickRecord(4);
     const QString picked = combo1()->currentText();
@@ -395,7 +398,48 @@ TEST_F(GearOperations, KeyFiltersGuardEachEntryControl)
         edit->end(false);
         QTest::keyClick(control, Qt::Key_Backspace);
         EXPECT_EQ(edit->text(), "4");
+        // Delete works wherever Backspace does; under X11 it carries the DEL character.
+        edit->setText("48");
+        edit->home(false);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+        QApplication::sendEvent(control, &press);
+        EXPECT_EQ(edit->text(), "8");
     }
+}
+
+TEST_F(GearOperations, APickThenOneBackspaceLeavesNoRecordChosenAndSaveInserts)
+{
+    QApplication::setActiveWindow(window.get());
+    combo1()->setFocus();
+    pickRecord(4);
+    EXPECT_EQ(fields(), (QStringList{"18", "48", "P", "4"}));
+    QTest::keyClick(combo1(), Qt::Key_Backspace);
+    EXPECT_EQ(combo1()->currentText(), "");
+    click("Command2");
+    EXPECT_EQ(status(), messages::inserted);
+    EXPECT_EQ(drive.rows("SELECT ID, D, M, T, QTY FROM Gears WHERE D = 18"),
+              (QList<QStringList>{{"4", "18", "48", "P", "4"}, {"9", "18", "48", "P", "4"}}));
+}
+
+TEST_F(GearOperations, ASaveOverARecordThatAnotherWindowDeletedChangesNothing)
+{
+    Form1 other(drive.path());
+    pickRecord(4);
+    fill("19", "48", "P", "7");
+    const QStringList rowsBefore = itemsOf(list1());
+    // The other running copy deletes the record meanwhile.
+    auto *otherPicker = platform::testkit::findControl<QComboBox>(other, "Combo1");
+    pickItem(otherPicker, otherPicker->findText("4   ", Qt::MatchStartsWith));
+    platform::testkit::findControl<QPushButton>(other, "Command3")->click();
+    ASSERT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4").isEmpty());
+
+    RecordedStatements statements;
+    click("Command2");
+    EXPECT_EQ(status(), messages::gearVanishedOnSave);
+    EXPECT_EQ(fields(), (QStringList{"19", "48", "P", "7"}));
+    EXPECT_EQ(itemsOf(list1()), rowsBefore);
+    EXPECT_EQ(statements.texts().size(), 1); // the update, and no refresh after it
+    EXPECT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4 OR D = 19").isEmpty());
 }
 
 TEST_F(GearOperations, LoadAllListsByToothCountAndResetsTheWindow)
@@ -452,13 +496,13 @@ TEST_F(GearOperations, ADatabaseFailureStopsTheOperationAndTheWindowGoesOn)
 
     fill("40", "64", "C", "1");
     click("Command2");
-    EXPECT_EQ(status(), "Errore: file is not a database");
+    EXPECT_EQ(status(), "Errore: file is not a database: " + drive.databasePath());
     EXPECT_EQ(itemsOf(list1()), rowsBefore);
     EXPECT_EQ(fields(), (QStringList{"40", "64", "C", "1"}));
 
     // FIND empties the lists before it opens the database.
     click("Command6");
-    EXPECT_EQ(status(), "Errore: file is not a database");
+    EXPECT_EQ(status(), "Errore: file is not a database: " + drive.databasePath());
     EXPECT_EQ(list1()->count(), 0);
 
     ASSERT_TRUE(QFile::remove(drive.databasePath()));

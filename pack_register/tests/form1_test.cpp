@@ -1,9 +1,11 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
+#include "pack_register/packs.h"
 #include "platform/tests/testing.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +20,8 @@
 
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
 
 using platform::testkit::itemsOf;
 using platform::testkit::pickItem;
@@ -305,6 +309,23 @@ TEST_F(PackWindow, AVanishedPackIsReportedAndTheFieldsStay)
     EXPECT_EQ(fields().first(), "typed");
 }
 
+TEST_F(PackWindow, ASaveOverAPackThatAnotherWindowDeletedChangesNothing)
+{
+    pack_register::Form1 other(drive.path());
+    pickPack("Zeta");
+    editOf("Text1")->setText("Zeta Pro");
+    auto *otherPicker = platform::testkit::findControl<QComboBox>(other, "Combo1");
+    pickItem(otherPicker, otherPicker->findText("Modello  Zeta\t", Qt::MatchContains));
+    platform::testkit::findControl<QPushButton>(other, "Command3")->click();
+    ASSERT_TRUE(drive.rows("SELECT * FROM Lipo WHERE ID = 2").isEmpty());
+
+    click("Command2");
+    EXPECT_EQ(status(), pack_register::messages::packVanishedOnSave);
+    EXPECT_EQ(fields().first(), "Zeta Pro");
+    EXPECT_EQ(models(), (QStringList{"Alpha", "Orion", "Zeta"})); // not reloaded
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"2"}}));
+}
+
 TEST_F(PackWindow, KeyFiltersGuardTheEntryControls)
 {
     const std::pair<const char *, const char *> typed[] = {
@@ -364,8 +385,10 @@ TEST_F(PackWindow, AMissingGraphIsNamedAndNothingIsShown)
     editOf("Text9")->setText("nowhere");
     click("Command6");
     EXPECT_TRUE(picture()->isHidden());
+    // The message names the file that was looked for on this system too.
     EXPECT_TRUE(status().startsWith(
-        "Errore: impossibile mostrare il grafico c:\\tkx\\img\\nowhere.jpeg"))
+        "Errore: impossibile mostrare il grafico c:\\tkx\\img\\nowhere.jpeg ("
+        + QDir::toNativeSeparators(drive.path() + "/TKX/img/nowhere.jpeg") + ": "))
         << status().toStdString();
     // The state stayed "A": once the file is there, the next press shows it.
     writeGraph("nowhere", Qt::green);
@@ -376,6 +399,25 @@ TEST_F(PackWindow, AMissingGraphIsNamedAndNothingIsShown)
     click("Command6");
     click("Command6");
     EXPECT_TRUE(status().startsWith("Errore: Percorso non disponibile"));
+}
+
+TEST_F(PackWindow, TheGraphFolderIsMadeAtStartAndOnlyFilesAreRead)
+{
+    TempDrive fresh;
+    pack_register::Form1 first(fresh.path());
+    EXPECT_TRUE(QFileInfo(fresh.path() + "/TKX/img").isDir());
+
+    // A FIFO would block the window's thread for good if it were opened.
+    ASSERT_TRUE(QDir(drive.path()).mkpath("TKX/img"));
+    const QByteArray fifo = QFile::encodeName(drive.path() + "/TKX/img/pipe.jpeg");
+    if (mkfifo(fifo.constData(), 0600) != 0)
+        GTEST_SKIP() << "no FIFO can be made here";
+    editOf("Text9")->setText("pipe");
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+    EXPECT_TRUE(status().startsWith("Errore: impossibile mostrare il grafico c:\\tkx\\img\\pipe"))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains("non è un file")) << status().toStdString();
 }
 
 TEST(TwoPrograms, WriteTheSameDatabaseFileAtOnce)

@@ -188,7 +188,8 @@ TEST(Failures, CarryTheEnginesDescription)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    EXPECT_EQ(failureOf([&] { openOn(notADatabase); }), "file is not a database");
+    EXPECT_EQ(failureOf([&] { openOn(notADatabase); }),
+              "file is not a database: " + notADatabase.databasePath());
 
     TempDrive unreadable;
     ASSERT_TRUE(QDir(unreadable.path()).mkpath("TKX/DB.sqlite"));
@@ -206,7 +207,7 @@ TEST(Locking, AWriterWaitsForAnotherProgramsLock)
 
     Connection impatient = openOn(drive, 50);
     EXPECT_EQ(failureOf([&] { impatient.execute("INSERT INTO Gears (D) VALUES (1)"); }),
-              "database is locked");
+              "database is locked: " + drive.databasePath());
 
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -218,4 +219,35 @@ TEST(Locking, AWriterWaitsForAnotherProgramsLock)
     release.join();
     sqlite3_close(other);
     EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"2"}}));
+}
+
+TEST(StoredText, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    // What the team's old Windows programs wrote; UTF-8 text stays as it is.
+    struct Case {
+        QByteArray stored;
+        QString read;
+    };
+    const Case cases[] = {
+        {"Or\xe9on", QString::fromUtf8("Oréon")},
+        {"\x80 \x93x\x94 \x9f", QString::fromUtf8("€ “x” Ÿ")},
+        {"Or\xc3\xa9on", QString::fromUtf8("Oréon")},
+        {"plain", "plain"},
+    };
+    TempDrive drive;
+    Connection connection = openOn(drive);
+    for (const Case &c : cases) {
+        sqlite3_stmt *insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(connection.handle(), "INSERT INTO Lipo (M) VALUES (?)", -1,
+                                     &insert, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(insert, 1, c.stored.constData(), int(c.stored.size()),
+                          SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        Recordset rows;
+        rows.open("SELECT M FROM Lipo ORDER BY ID DESC", connection);
+        EXPECT_EQ(rows.text("M"), c.read);
+        EXPECT_EQ(rows.value("m").toString(), c.read);
+    }
 }
