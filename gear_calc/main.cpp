@@ -1,11 +1,21 @@
 #include "gear_calc/form1.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const platform::ProgramInfo info{
+        QStringLiteral("Trimbel"),
+        QStringLiteral(
+            "Calcolo dei rapporti: pignone e corona per un rapporto finale, roll-out, "
+            "velocità, batteria.")};
+    if (const auto exitCode = platform::answerCommandLine(argc, argv, info))
+        return *exitCode;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Trimbel"));
+    QApplication::setApplicationName(info.name);
+    QApplication::setApplicationVersion(platform::suiteVersion());
     gear_calc::Form1 window;
     window.show();
     return app.exec();

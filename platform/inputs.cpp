@@ -39,7 +39,7 @@ bool isOversizedWholeNumber(const QString &text)
     if (!allDigits(number))
         return false;
     bool fits = false;
-    number.toLongLong(&fits);
+    static_cast<void>(number.toLongLong(&fits));
     return !fits;
 }
 

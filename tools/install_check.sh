@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the built suite into a scratch folder and checks that the programs, their icons and
-# their desktop entries land where a desktop looks for them, and that the entries are valid.
+# Installs the built suite into a scratch folder and checks that the programs, their icons,
+# desktop entries, man pages and guides land where a desktop looks for them, that the entries
+# are valid, and that the installed programs answer --help and --version without a display.
 set -euo pipefail
 build="$1"
 root="$(mktemp -d)"
@@ -12,6 +13,18 @@ check() { [ -e "$root/usr/$1" ] || { echo "missing: /usr/$1"; failures=$((failur
 for program in rodavo celvane trimbel; do
     check "bin/$program"
     check "share/applications/$program.desktop"
+    check "share/man/man1/$program.1.gz"
+    check "share/doc/tkx-racing-tools/$program.md"
+    check "share/doc/tkx-racing-tools/$program.png"
+    if [ -x "$root/usr/bin/$program" ]; then
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --help \
+            | grep -q "^Usage: " || { echo "$program --help: no usage"; failures=$((failures + 1)); }
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version \
+            | grep -q " 1\." || { echo "$program --version: no version"; failures=$((failures + 1)); }
+        if env -u DISPLAY "$root/usr/bin/$program" --no-such-option 2>/dev/null; then
+            echo "$program accepts an unknown option"; failures=$((failures + 1))
+        fi
+    fi
     for size in 16 24 32 48 64 128 256; do
         check "share/icons/hicolor/${size}x${size}/apps/$program.png"
     done
@@ -22,9 +35,15 @@ for program in rodavo celvane trimbel; do
             || { echo "$program.desktop: no Italian comment"; failures=$((failures + 1)); }
     fi
 done
-# Nothing of the build tree: only the programs, their entries and icons.
+check "share/doc/tkx-racing-tools/copyright"
+check "share/doc/tkx-racing-tools/changelog.gz"
+# Nothing of the build tree: only the programs, their entries, icons, man pages and guides.
 unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
-    '^\./bin/(rodavo|celvane|trimbel)$|^\./share/applications/(rodavo|celvane|trimbel)\.desktop$|^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
+    -e '^\./bin/(rodavo|celvane|trimbel)$' \
+    -e '^\./share/applications/(rodavo|celvane|trimbel)\.desktop$' \
+    -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
+    -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \
+    -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright|changelog\.gz)$' \
     || true)
 [ -z "$unexpected" ] || { echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1)); }
 

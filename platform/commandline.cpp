@@ -1,0 +1,91 @@
+#include "platform/commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// Options that QApplication takes for itself; they reach the window, not the parser.
+bool isWindowSystemOption(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"), QStringLiteral("display"), QStringLiteral("geometry"),
+        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("nograb"),
+        QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("visual"),
+        QStringLiteral("ncols"), QStringLiteral("cmap"), QStringLiteral("im"),
+        QStringLiteral("fn"), QStringLiteral("font"), QStringLiteral("bg"),
+        QStringLiteral("background"), QStringLiteral("fg"), QStringLiteral("foreground"),
+        QStringLiteral("btn"), QStringLiteral("button"), QStringLiteral("qmljsdebugger")};
+    return names.contains(name);
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+QString suiteVersion()
+{
+    return QStringLiteral(TKX_VERSION);
+}
+
+std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
+                                     const QList<CommandLineTask> &tasks)
+{
+    // A plain core application: the command line is answered without a display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(info.name);
+    QCoreApplication::setApplicationVersion(suiteVersion());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(info.description);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    QList<QCommandLineOption> taskOptions;
+    for (const CommandLineTask &task : tasks) {
+        taskOptions << QCommandLineOption(task.option, task.description, task.valueName);
+        parser.addOption(taskOptions.last());
+    }
+
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app); // prints the help with Qt's own options and exits
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, info.name + QLatin1Char(' ') + suiteVersion() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        const bool onlyWindowSystem =
+            !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(),
+                                              isWindowSystemOption);
+        if (!onlyWindowSystem) {
+            print(stderr, info.name.toLower() + QStringLiteral(": ") + parser.errorText()
+                              + QStringLiteral("\n(--help lists the options)\n"));
+            return 2;
+        }
+    }
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (parser.isSet(taskOptions.at(i)))
+            return tasks.at(i).run(parser.value(taskOptions.at(i)));
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

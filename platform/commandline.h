@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// What a program says of itself on its command line.
+struct ProgramInfo
+{
+    QString name;        // "Rodavo"
+    QString description; // one line of what the program is for
+};
+
+// A task that a program runs from its command line instead of opening its window: an option
+// with a value ("--export-csv FILE"), and the task, which prints what it did or why it failed
+// and gives the exit code.
+struct CommandLineTask
+{
+    QString option;      // without the dashes
+    QString valueName;   // "FILE"
+    QString description;
+    std::function<int(const QString &value)> run;
+};
+
+// Answers the command line before the window opens: --help and --version are printed, a task
+// is run, an unknown option is refused; each gives the exit code. No answer (nullopt) means
+// that the window is to open. Options of the window system (-platform, -style...) are left
+// for it. Needs no display.
+std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
+                                     const QList<CommandLineTask> &tasks = {});
+
+// The suite's version, as the programs report it.
+QString suiteVersion();
+
+} // namespace platform
