@@ -13,6 +13,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 
 namespace platform {
 
@@ -57,15 +60,72 @@ bool textLess(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
+// Ranks rows by width quickly: the sum of their characters' advances, tabs to the next stop.
+// Shaping and kerning are left out, so the ranking is close but not exact; laying out every
+// row exactly would cost more than filling the list.
+class RowWidthEstimate
+{
+public:
+    explicit RowWidthEstimate(const QFont &font)
+        : m_metrics(font), m_tabStop(QTextOption().tabStopDistance())
+    {
+        m_latin1.fill(-1);
+    }
+
+    qreal operator()(const QString &row)
+    {
+        qreal x = 0;
+        for (const QChar c : row) {
+            if (c == QLatin1Char('\t'))
+                x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
+            else
+                x += advance(c);
+        }
+        return x;
+    }
+
+private:
+    qreal advance(QChar c)
+    {
+        if (c.unicode() >= m_latin1.size())
+            return m_metrics.horizontalAdvance(c);
+        qreal &known = m_latin1[c.unicode()];
+        if (known < 0)
+            known = m_metrics.horizontalAdvance(c);
+        return known;
+    }
+
+    QFontMetricsF m_metrics;
+    qreal m_tabStop;
+    std::array<qreal, 256> m_latin1;
+};
+
 // The row of texts that is drawn widest in the view, tab stops included as the view's items
-// lay them out; -1 when there is none.
+// lay them out; -1 when there is none. The rows that rank widest by the estimate are laid out
+// exactly to choose among them.
 int widestText(const QAbstractItemView *view, const QStringList &texts)
 {
+    if (texts.isEmpty())
+        return -1;
+    RowWidthEstimate estimate(view->font());
+    QList<std::pair<qreal, int>> ranked;
+    ranked.reserve(texts.size());
+    for (int row = 0; row < texts.size(); ++row)
+        ranked.append({estimate(texts.at(row)), row});
+    // Kerning moves a row by a pixel or two: rows that close to the widest estimate are laid out.
+    constexpr qsizetype maxCandidates = 4;
+    constexpr qreal kerningTolerance = 3;
+    const qsizetype candidates = std::min(ranked.size(), maxCandidates);
+    std::partial_sort(ranked.begin(), ranked.begin() + candidates, ranked.end(),
+                      std::greater<>());
     const QFontMetrics metrics(view->font());
     const QTextOption layout; // the item delegates' tab stops
     int widest = -1;
     int widestWidth = -1;
-    for (int row = 0; row < texts.size(); ++row) {
+    for (qsizetype i = 0; i < candidates; ++i) {
+        if (ranked.at(i).first < ranked.first().first - kerningTolerance)
+            break;
+        const int row = ranked.at(i).second;
         const int width = metrics.horizontalAdvance(texts.at(row), layout);
         if (width > widestWidth) {
             widest = row;
