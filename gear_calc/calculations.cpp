@@ -156,8 +156,31 @@ static QString resultText(int pinion, int spur, const QString &fdr)
            + QString::number(spur) + QStringLiteral("    Rapporto Finale (FDR) ") + fdr;
 }
 
+namespace {
+
+// The modules in which a stock can build a pairing; without a stock, the one pairing itself,
+// with no module.
+QStringList buildableModules(const Stock *stock, int pinion, int spur)
+{
+    if (!stock)
+        return {QString()};
+    QStringList modules;
+    for (const auto &[module, teeth] : stock->modules()) {
+        if (teeth.pinions.contains(pinion) && teeth.spurs.contains(spur))
+            modules << module;
+    }
+    return modules;
+}
+
+QString moduleSuffix(const QString &module, const Stock *stock)
+{
+    return stock ? QStringLiteral("   Modulo ") + module : QString();
+}
+
+} // namespace
+
 SearchOutcome searchPairings(double required, const QString &requiredText, double dtr,
-                             std::optional<double> tolerance)
+                             std::optional<double> tolerance, const Stock *stock)
 {
     SearchOutcome outcome;
     if (!std::isfinite(required) || !std::isfinite(dtr))
@@ -173,21 +196,24 @@ SearchOutcome searchPairings(double required, const QString &requiredText, doubl
             const double r = (1 - 1.0 / pinion) + 1.0 / spur;
             const bool exact = againstRequired == 0;
             const QString fdrText = exact ? plainForm(fdr) : fourDecimalForm(fdr);
-            outcome.rows << QStringLiteral("Pignone     ") + QString::number(pinion)
-                                + QStringLiteral("     Corona     ") + QString::number(spur)
-                                + QStringLiteral("\tRapporto Finale (FDR)   ") + fdrText
-                                + (exact ? QStringLiteral("\t    --**--    R  ")
-                                         : QStringLiteral("\t  R  "))
-                                + fourDecimalForm(r);
-            outcome.fdrTexts << fdrText;
-            if (!exact && fdr < bestRatio) {
-                outcome.best = resultText(pinion, spur, fourDecimalForm(fdr));
-                outcome.fdrBoxText = fourDecimalForm(fdr);
-                bestRatio = fdr;
-            }
-            if (exact) {
-                outcome.exact = resultText(pinion, spur, plainForm(fdr));
-                outcome.fdrBoxText = plainForm(fdr);
+            for (const QString &module : buildableModules(stock, pinion, spur)) {
+                const QString suffix = moduleSuffix(module, stock);
+                outcome.rows << QStringLiteral("Pignone     ") + QString::number(pinion)
+                                    + QStringLiteral("     Corona     ") + QString::number(spur)
+                                    + QStringLiteral("\tRapporto Finale (FDR)   ") + fdrText
+                                    + (exact ? QStringLiteral("\t    --**--    R  ")
+                                             : QStringLiteral("\t  R  "))
+                                    + fourDecimalForm(r) + suffix;
+                outcome.fdrTexts << fdrText;
+                if (!exact && fdr < bestRatio) {
+                    outcome.best = resultText(pinion, spur, fourDecimalForm(fdr)) + suffix;
+                    outcome.fdrBoxText = fourDecimalForm(fdr);
+                    bestRatio = fdr;
+                }
+                if (exact) {
+                    outcome.exact = resultText(pinion, spur, plainForm(fdr)) + suffix;
+                    outcome.fdrBoxText = plainForm(fdr);
+                }
             }
         }
         if (!outcome.exact.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gear_calc/stock.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +25,11 @@ struct SearchOutcome
 
 // Searches the pairings whose final drive ratio (spur / pinion x dtr) lies at or above the
 // required ratio and below required + tolerance. requiredText is the required ratio as typed,
-// which the FDR box takes over when a pairing meets it exactly.
+// which the FDR box takes over when a pairing meets it exactly. With a stock, only the
+// pairings that it can build are found, once per module in which it can (module order), and
+// each row, the best and the exact pairing end with "   Modulo " and the module.
 SearchOutcome searchPairings(double required, const QString &requiredText, double dtr,
-                             std::optional<double> tolerance);
+                             std::optional<double> tolerance, const Stock *stock = nullptr);
 
 // The distance travelled per motor revolution, with pi taken as 3.14.
 double rollOut(double wheelDiameter, double fdr);

@@ -2,12 +2,15 @@
 
 #include "gear_calc/calculations.h"
 #include "gear_calc/icon.h"
+#include "gear_calc/stock.h"
 #include "gear_calc/tables.h"
 #include "platform/controls.h"
+#include "platform/drivepath.h"
 #include "platform/failure.h"
 #include "platform/numbers.h"
 #include "platform/operation.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +52,10 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text, int x, i
 
 } // namespace
 
-Form1::Form1(QWidget *parent) : QMainWindow(parent)
+Form1::Form1(QWidget *parent) : Form1(platform::defaultDriveFolder(), parent) {}
+
+Form1::Form1(const QString &driveFolder, QWidget *parent)
+    : QMainWindow(parent), m_driveFolder(driveFolder)
 {
     createControls();
     setUpTabOrder();
@@ -115,6 +121,8 @@ void Form1::createControls()
     m_text2 = placed(new QLineEdit(area), "Text2", 10, 476, 470, 24);
     m_command1 = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1",
                         10, 516, 140, 32);
+    m_check1 = placed(new QCheckBox(QStringLiteral("Solo ingranaggi a magazzino"), area),
+                      "Check1", 170, 522, 300, 20);
 
     // Right half: roll-out, speed and battery.
     const int x1 = 505, x2 = 600, x3 = 695, x4 = 790, x5 = 885;
@@ -200,7 +208,7 @@ void Form1::setUpTabOrder()
         m_command1, m_list1,  m_combo2,  m_combo3, m_combo1,  m_text1,  m_text2,
         m_combo4,   m_combo5, m_text3,   m_command2, m_combo6, m_combo7, m_text4,
         m_text5,    m_command3, m_combo8, m_combo9, m_combo10, m_text6, m_text7,
-        m_text8,    m_text9,  m_command4, m_text10, m_combo11, m_combo12};
+        m_text8,    m_text9,  m_command4, m_text10, m_combo11, m_combo12, m_check1};
     platform::setFocusOrder(order);
     m_command1->setFocus();
 }
@@ -269,7 +277,11 @@ void Form1::search()
         const std::optional<double> tolerance = searchTolerance(m_combo1->text());
         const double required = number(m_combo2, m_label1);
         const double dtr = number(m_combo3, m_label2);
-        const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance);
+        std::optional<Stock> stock;
+        if (m_check1->isChecked())
+            stock = readStock(m_driveFolder);
+        const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance,
+                                                     stock ? &*stock : nullptr);
         platform::appendRows(m_list1, outcome.rows);
         m_combo4->appendItems(outcome.fdrTexts);
         writeText(m_text1, outcome.best);

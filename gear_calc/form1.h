@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,7 +24,11 @@ class Form1 : public QMainWindow
     Q_OBJECT
 
 public:
+    // Reads the gear stock, when asked to, from the database where the programs keep it.
     explicit Form1(QWidget *parent = nullptr);
+    // Reads the gear stock from the database under driveFolder, the folder that stands for
+    // drive C:.
+    explicit Form1(const QString &driveFolder, QWidget *parent = nullptr);
     ~Form1() override;
 
 private:
@@ -61,6 +66,7 @@ private:
     platform::PickComboBox *m_combo11 = nullptr;
     platform::PickComboBox *m_combo12 = nullptr;
     QListWidget *m_list1 = nullptr;
+    QCheckBox *m_check1 = nullptr; // Solo ingranaggi a magazzino
     QLineEdit *m_text1 = nullptr;
     QLineEdit *m_text2 = nullptr;
     QLineEdit *m_text3 = nullptr;
@@ -87,6 +93,8 @@ private:
     QLabel *m_label14 = nullptr; // Assorbimento Motore A/h
     QLabel *m_label15 = nullptr; // A Batteria
     QLabel *m_label16 = nullptr; // C Batteria
+
+    const QString m_driveFolder; // where the gear stock is read from
 };
 
 } // namespace gear_calc

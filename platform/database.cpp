@@ -213,6 +213,19 @@ Connection::~Connection()
     close();
 }
 
+sqlite3 *Connection::openFile(const QString &path, int flags, int busyTimeoutMs)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return db;
+}
+
 void Connection::open(const QString &connectionString, const QString &driveFolder,
                       int busyTimeoutMs)
 {
@@ -222,15 +235,7 @@ void Connection::open(const QString &connectionString, const QString &driveFolde
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(folder));
 
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
-    }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3 *db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
     try {
         ensureSchema(db);
     } catch (...) {
@@ -238,6 +243,39 @@ void Connection::open(const QString &connectionString, const QString &driveFolde
         throw;
     }
     m_db = db;
+}
+
+void Connection::openReadOnly(const QString &connectionString, const QString &driveFolder,
+                              int busyTimeoutMs)
+{
+    close();
+    m_db = openFile(databaseFilePath(connectionString, driveFolder), SQLITE_OPEN_READONLY,
+                    busyTimeoutMs);
+}
+
+bool Connection::hasTable(const QString &name) const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                 "AND name = ?1 COLLATE NOCASE", -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        raise(m_db);
+    }
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        raise(m_db);
+    return rc == SQLITE_ROW;
+}
+
+QString Connection::filePath() const
+{
+    const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    return file ? QDir::toNativeSeparators(QFile::decodeName(file)) : QString();
 }
 
 qint64 Connection::execute(const QString &sql)

@@ -48,6 +48,14 @@ public:
 
     void open(const QString &connectionString, const QString &driveFolder,
               int busyTimeoutMs = defaultBusyTimeoutMs);
+    // Opens the file for reading only: nothing is created (a missing file fails with the
+    // engine's "unable to open database file"), no table is added, no write lock is taken.
+    void openReadOnly(const QString &connectionString, const QString &driveFolder,
+                      int busyTimeoutMs = defaultBusyTimeoutMs);
+    // Whether the database has a table of this name, matched without regard to case.
+    bool hasTable(const QString &name) const;
+    // The database file's path on this system.
+    QString filePath() const;
     // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted) and
     // gives the number of rows that it changed.
     qint64 execute(const QString &sql);
@@ -56,6 +64,8 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    static sqlite3 *openFile(const QString &path, int flags, int busyTimeoutMs);
+
     sqlite3 *m_db = nullptr;
 };
 

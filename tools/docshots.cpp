@@ -7,10 +7,13 @@
 #include "platform/database.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -115,6 +118,24 @@ int main(int argc, char *argv[])
         for (const char *button : {"Command1", "Command2", "Command3", "Command4"})
             click(trimbel, button);
         ok &= save(trimbel, docs + "/trimbel.png");
+    }
+
+    QTemporaryDir stockDrive;
+    seed(stockDrive.path(),
+         {"INSERT INTO Gears (D, M, T, QTY) VALUES (37, '48', 'P', 1), (38, '48', 'P', 2),"
+          " (40, '48', 'P', 1), (43, '48', 'P', 1), (46, '48', 'P', 1), (88, '48', 'C', 1),"
+          " (90, '48', 'C', 2), (95, '48', 'C', 1), (102, '48', 'C', 1), (109, '48', 'C', 1),"
+          " (38, '64', 'P', 1), (46, '64', 'P', 1), (90, '64', 'C', 1), (109, '64', 'C', 1),"
+          " (44, '64', 'P', 0), (104, '64', 'C', 1)"});
+    {
+        gear_calc::Form1 trimbel(stockDrive.path());
+        trimbel.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+        click(trimbel, "Command1");
+        // The module ends each row: the list is shown scrolled to the rows' ends.
+        trimbel.show();
+        auto *list = trimbel.findChild<QListWidget *>(QStringLiteral("List1"));
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        ok &= save(trimbel, docs + "/trimbel-magazzino.png");
     }
 
     if (!ok)

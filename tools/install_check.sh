@@ -17,11 +17,13 @@ for program in rodavo celvane trimbel; do
     check "share/doc/tkx-racing-tools/$program.md"
     check "share/doc/tkx-racing-tools/$program.png"
     if [ -x "$root/usr/bin/$program" ]; then
-        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --help \
-            | grep -q "^Usage: " || { echo "$program --help: no usage"; failures=$((failures + 1)); }
-        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version \
-            | grep -q " 1\." || { echo "$program --version: no version"; failures=$((failures + 1)); }
-        if env -u DISPLAY "$root/usr/bin/$program" --no-such-option 2>/dev/null; then
+        # Without a display: the answers come before any window.
+        headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program")
+        "${headless[@]}" --help | grep -q "^Usage: " \
+            || { echo "$program --help: no usage"; failures=$((failures + 1)); }
+        "${headless[@]}" --version | grep -q " 1\." \
+            || { echo "$program --version: no version"; failures=$((failures + 1)); }
+        if "${headless[@]}" --no-such-option 2>/dev/null; then
             echo "$program accepts an unknown option"; failures=$((failures + 1))
         fi
     fi
@@ -43,8 +45,8 @@ unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
     -e '^\./share/applications/(rodavo|celvane|trimbel)\.desktop$' \
     -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
     -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \
-    -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright|changelog\.gz)$' \
-    || true)
+    -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright)$' \
+    -e '^\./share/doc/tkx-racing-tools/(trimbel-magazzino\.png|changelog\.gz)$' || true)
 [ -z "$unexpected" ] || { echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1)); }
 
 if [ "$failures" -eq 0 ]; then echo "install: all in place"; fi

@@ -134,6 +134,97 @@ TEST(Search, BandsOfTheSearchModes)
     }
 }
 
+TEST(StockSearch, OnlyPairingsTheStockBuildsAreListedOncePerModule)
+{
+    Stock stock;
+    for (int teeth : {19, 38, 46})
+        stock.add(qint64(teeth), "48", "P", qint64(2));
+    for (int teeth : {45, 90, 109})
+        stock.add(qint64(teeth), "48", "C", qint64(1));
+    stock.add(qint64(19), "64", "P", qint64(1));
+    stock.add(qint64(45), "64", "C", qint64(3));
+    stock.add(qint64(38), "64", "P", qint64(0)); // none left: 38/90 is not built in 64
+    stock.add(qint64(90), "64", "C", qint64(1));
+    stock.add(qint64(9), "0.4", "P", qint64(5)); // outside the pinions searched
+    stock.add(qint64(111), "0.4", "C", qint64(5));
+
+    const SearchOutcome outcome =
+        searchPairings(4.5, "4,5", 1.9, searchTolerance("Fine"), &stock);
+    EXPECT_EQ(outcome.rows, (QStringList{row(19, 45, "4,5", "0,9696", true) + "   Modulo 48",
+                                         row(19, 45, "4,5", "0,9696", true) + "   Modulo 64",
+                                         row(38, 90, "4,5", "0,9848", true) + "   Modulo 48",
+                                         row(46, 109, "4,5022", "0,9874") + "   Modulo 48"}));
+    EXPECT_EQ(outcome.fdrTexts, (QStringList{"4,5", "4,5", "4,5", "4,5022"}));
+    EXPECT_EQ(outcome.best,
+              "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022   Modulo 48");
+    EXPECT_EQ(outcome.exact,
+              "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5   Modulo 48");
+    EXPECT_EQ(outcome.fdrBoxText, "4,5");
+}
+
+TEST(StockSearch, TheBestAndTheFdrBoxComeFromTheStockAlone)
+{
+    struct Case {
+        QList<std::pair<int, int>> pairs; // pinion, spur in module 48
+        int rows;
+        const char *best;
+        const char *fdrBoxText;
+    };
+    const Case cases[] = {
+        // Not the best of all pairings (46/109), the best that the stock builds.
+        {{{16, 38}, {37, 88}}, 2,
+         "Pignone  16     Corona  38    Rapporto Finale (FDR) 4,5125   Modulo 48", "4,5125"},
+        // Gears in stock, none of their pairings in the band.
+        {{{20, 40}}, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        Stock stock;
+        for (const auto &[pinion, spur] : c.pairs) {
+            stock.add(qint64(pinion), "48", "P", qint64(1));
+            stock.add(qint64(spur), "48", "C", qint64(1));
+        }
+        const SearchOutcome outcome =
+            searchPairings(4.5, "4,5", 1.9, searchTolerance("Fine"), &stock);
+        EXPECT_EQ(outcome.rows.size(), c.rows);
+        EXPECT_EQ(outcome.best, c.best);
+        EXPECT_EQ(outcome.exact, "");
+        EXPECT_EQ(outcome.fdrBoxText, c.fdrBoxText);
+    }
+}
+
+TEST(StockSearch, OnlyWholeToothCountsOfPinionsAndSpursWithAQuantityCount)
+{
+    // Gears as another tool may have stored them.
+    struct Case {
+        QVariant teeth;
+        const char *type;
+        QVariant quantity;
+        bool inStock;
+    };
+    const Case cases[] = {
+        {qint64(19), "P", qint64(1), true},
+        {qint64(45), "C", qint64(12), true},
+        {19.0, "P", 1.0, true},
+        {QString("19"), "P", QString("3"), true},
+        {qint64(19), "P", qint64(0), false},
+        {qint64(19), "P", qint64(-2), false},
+        {qint64(19), "P", QVariant(), false},
+        {QVariant(), "P", qint64(1), false},
+        {19.5, "P", qint64(1), false},
+        {QString("abc"), "P", qint64(1), false},
+        {qint64(19), "p", qint64(1), false},
+        {qint64(19), "", qint64(1), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.teeth.toString().toStdString() + " " + c.type + " "
+                     + c.quantity.toString().toStdString());
+        Stock stock;
+        stock.add(c.teeth, "48", c.type, c.quantity);
+        EXPECT_EQ(!stock.isEmpty(), c.inStock);
+    }
+}
+
 TEST(Estimates, StartValueFiguresToTheCharacter)
 {
     using platform::plainForm;

@@ -1,7 +1,14 @@
 #include "gear_calc/form1.h"
+#include "platform/database.h"
 #include "platform/tests/testing.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::testkit::itemsOf;
@@ -244,4 +252,141 @@ TEST_F(CalculatorWindow, WrittenTextsShowFromTheirStart)
     pick("Combo12", "RomaShock 17,5 ");
     for (const char *name : {"Combo2", "Combo3", "Combo4"})
         EXPECT_EQ(combo(name)->lineEdit()->cursorPosition(), 0) << name;
+}
+
+namespace {
+
+// Trimbel on a drive folder of its own, where a test puts (or leaves out) Rodavo's database.
+class StockSearchWindow : public CalculatorWindow
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<gear_calc::Form1>(drive.path());
+        window->show();
+    }
+    void searchStock(bool checked) const
+    {
+        get<QCheckBox>("Check1")->setChecked(checked);
+        click("Command1");
+    }
+    // Every file and folder under the drive folder, files with their content and time of
+    // change. SQLite's shared-memory index and log beside a database in WAL mode are left out:
+    // any reader of such a database makes them, and they hold no data of their own.
+    QStringList driveContents() const
+    {
+        QStringList contents;
+        QDirIterator files(drive.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file(files.next());
+            if (file.isDir()) {
+                contents << file.filePath();
+            } else if (!file.fileName().endsWith("-shm") && !file.fileName().endsWith("-wal")) {
+                QFile data(file.filePath());
+                EXPECT_TRUE(data.open(QIODevice::ReadOnly));
+                contents << file.filePath() + " " + data.readAll().toBase64() + " "
+                                + file.lastModified().toString(Qt::ISODateWithMs);
+            }
+        }
+        contents.sort();
+        return contents;
+    }
+    QString nativeDatabasePath() const { return QDir::toNativeSeparators(drive.databasePath()); }
+
+    platform::testkit::TempDrive drive;
+};
+
+const char *const seededStock =
+    "INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 2), (38, '48', 'P', 1), "
+    "(46, '48', 'P', 1), (45, '48', 'C', 1), (90, '48', 'C', 1), (109, '48', 'C', 4), "
+    "(19, '64', 'P', 1), (45, '64', 'C', 1), (38, '64', 'P', 0), (90, '64', 'C', 2)";
+
+} // namespace
+
+TEST_F(StockSearchWindow, CheckedTheSearchListsThePairingsOfTheStockWithTheirModule)
+{
+    EXPECT_FALSE(get<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(get<QCheckBox>("Check1")->text(), "Solo ingranaggi a magazzino");
+    drive.exec(seededStock);
+
+    searchStock(true);
+    EXPECT_EQ(status(), "");
+    const QStringList rows = itemsOf(get<QListWidget>("List1"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows.at(0).startsWith("Pignone     19     Corona     45\t"));
+    EXPECT_TRUE(rows.at(0).endsWith("   Modulo 48"));
+    EXPECT_TRUE(rows.at(1).endsWith("   Modulo 64"));
+    EXPECT_TRUE(rows.at(2).startsWith("Pignone     38     Corona     90\t"));
+    EXPECT_EQ(text("Text1"),
+              "Pignone  46     Corona  109    Rapporto Finale (FDR) 4,5022   Modulo 48");
+    EXPECT_EQ(text("Text2"), "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5   Modulo 48");
+    EXPECT_EQ(text("Combo4"), "4,5");
+    EXPECT_EQ(itemsOf(combo("Combo4")), (QStringList{"4,5", "4,5", "4,5", "4,5022"}));
+
+    // Unchecked, the same window searches every pairing again, as it always did.
+    searchStock(false);
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
+    EXPECT_EQ(text("Text2"), "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5");
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWritten)
+{
+    const QString path = nativeDatabasePath();
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+        QString status;
+    };
+    const Case cases[] = {
+        {"no database", [] {},
+         "Nessun ingranaggio a magazzino: file non trovato " + path},
+        {"no gear with a quantity", [&] { drive.exec("INSERT INTO Gears (D, M, T, QTY) "
+                                                     "VALUES (19, '48', 'P', 0)"); },
+         "Nessun ingranaggio a magazzino in " + path},
+        {"no Gears table", [&] { drive.exec("DROP TABLE Gears"); },
+         "Nessun ingranaggio a magazzino: nessuna tabella Gears in " + path},
+        {"not a database", [&] {
+             QFile file(drive.databasePath());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, 'x'));
+         },
+         "Nessun ingranaggio a magazzino: file is not a database: " + path},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const QStringList before = driveContents();
+        searchStock(true);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(get<QListWidget>("List1")->count(), 0);
+        EXPECT_EQ(text("Text1"), "");
+        EXPECT_EQ(driveContents().join("\n").toStdString(), before.join("\n").toStdString());
+        // The window goes on: the next search without the box lists every pairing.
+        searchStock(false);
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
+    }
+}
+
+TEST_F(StockSearchWindow, ASaveInProgressNeitherBlocksNorIsBlocked)
+{
+    drive.exec(seededStock);
+    // Rodavo in the middle of a save: its transaction holds the write lock.
+    platform::Connection rodavo;
+    rodavo.open(platform::accessConnectionString, drive.path(), 0);
+    rodavo.execute("BEGIN IMMEDIATE");
+    rodavo.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (16, '48', 'P', 1)");
+    rodavo.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (38, '48', 'C', 1)");
+
+    // Trimbel reads what was saved before; with no busy wait on Rodavo's side, a lock that
+    // Trimbel kept would make the commit fail.
+    searchStock(true);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 4);
+    EXPECT_NO_THROW(rodavo.execute("COMMIT"));
+
+    searchStock(true);
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 5); // 16/38 now built as well
 }
