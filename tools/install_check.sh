@@ -46,8 +46,11 @@ unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
     -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
     -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \
     -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright)$' \
-    -e '^\./share/doc/tkx-racing-tools/(trimbel-magazzino\.png|changelog\.gz)$' || true)
-[ -z "$unexpected" ] || { echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1)); }
+    -e '^\./share/doc/tkx-racing-tools/(trimbel-magazzino\.png|changelog\.gz)$' \
+    || true)
+if [ -n "$unexpected" ]; then
+    echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1))
+fi
 
 if [ "$failures" -eq 0 ]; then echo "install: all in place"; fi
 [ "$failures" -eq 0 ]
