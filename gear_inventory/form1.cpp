@@ -2,7 +2,9 @@
 
 #include "gear_inventory/gears.h"
 #include "gear_inventory/icon.h"
+#include "platform/accessimport.h"
 #include "platform/controls.h"
+#include "platform/dataexchange.h"
 #include "platform/inputs.h"
 #include "platform/operation.h"
 
@@ -127,6 +129,7 @@ void Form1::setUpTabOrder()
 
 void Form1::connectEvents()
 {
+    platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
@@ -150,9 +153,10 @@ void Form1::startUp()
         emptyEditFields();
         m_option3->setChecked(true);
         m_option1->setChecked(true);
+        const QString imported = platform::importAtStart(m_database.driveFolder());
         m_database.openNew();
         listGears(statements::allByModule, Layout::FullList);
-        showStatus(m_label1, messages::fullListLoaded);
+        showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
 }
 

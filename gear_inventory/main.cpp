@@ -1,6 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "platform/drivepath.h"
 #include "platform/commandline.h"
+#include "platform/dataexchange.h"
 
 #include <QApplication>
 
@@ -11,13 +12,15 @@ int main(int argc, char *argv[])
         QStringLiteral(
             "Magazzino ingranaggi della squadra (pignoni e corone): elenchi, ricerca, "
             "inserimento, modifica.")};
-    if (const auto exitCode = platform::answerCommandLine(argc, argv, info))
+    const QString driveFolder = platform::defaultDriveFolder();
+    const auto tasks = platform::dataTasks(driveFolder, platform::gearRecords);
+    if (const auto exitCode = platform::answerCommandLine(argc, argv, info, tasks))
         return *exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(info.name);
     QApplication::setApplicationVersion(platform::suiteVersion());
-    gear_inventory::Form1 window(platform::defaultDriveFolder());
+    gear_inventory::Form1 window(driveFolder);
     window.show();
     return app.exec();
 }

@@ -2,7 +2,9 @@
 
 #include "pack_register/icon.h"
 #include "pack_register/packs.h"
+#include "platform/accessimport.h"
 #include "platform/controls.h"
+#include "platform/dataexchange.h"
 #include "platform/drivepath.h"
 #include "platform/inputs.h"
 #include "platform/operation.h"
@@ -144,6 +146,7 @@ void Form1::setUpTabOrder()
 
 void Form1::connectEvents()
 {
+    platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
         platform::installKeyFilter(field, platform::isDigitKey);
@@ -162,10 +165,11 @@ void Form1::startUp()
     runOperation(m_label1, [this] {
         emptyFields({m_text1, m_combo3, m_combo2, m_text4, m_text3, m_combo4});
         m_graphState = GraphState::A;
+        const QString imported = platform::importAtStart(m_database.driveFolder());
         m_database.openNew();
         createGraphFolder();
         listPacks(statements::startUp);
-        showStatus(m_label1, messages::fullListLoaded);
+        showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "pack_register/form1.h"
 #include "platform/drivepath.h"
 #include "platform/commandline.h"
+#include "platform/dataexchange.h"
 
 #include <QApplication>
 
@@ -10,13 +11,15 @@ int main(int argc, char *argv[])
         QStringLiteral("Celvane"),
         QStringLiteral(
             "Registro dei pacchi LiPo della squadra, con il grafico di scarica di ogni pacco.")};
-    if (const auto exitCode = platform::answerCommandLine(argc, argv, info))
+    const QString driveFolder = platform::defaultDriveFolder();
+    const auto tasks = platform::dataTasks(driveFolder, platform::packRecords);
+    if (const auto exitCode = platform::answerCommandLine(argc, argv, info, tasks))
         return *exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(info.name);
     QApplication::setApplicationVersion(platform::suiteVersion());
-    pack_register::Form1 window(platform::defaultDriveFolder());
+    pack_register::Form1 window(driveFolder);
     window.show();
     return app.exec();
 }

@@ -36,6 +36,16 @@ void print(FILE *stream, const QString &text)
 
 } // namespace
 
+void printOut(const QString &line)
+{
+    print(stdout, line + u'\n');
+}
+
+void printError(const QString &line)
+{
+    print(stderr, line + u'\n');
+}
+
 QString suiteVersion()
 {
     return QStringLiteral(TKX_VERSION);

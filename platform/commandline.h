@@ -33,6 +33,10 @@ struct CommandLineTask
 std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
                                      const QList<CommandLineTask> &tasks = {});
 
+// Print a line for the user of a command-line task: its result, or why it failed.
+void printOut(const QString &line);
+void printError(const QString &line);
+
 // The suite's version, as the programs report it.
 QString suiteVersion();
 

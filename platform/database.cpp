@@ -2,13 +2,17 @@
 
 #include "platform/drivepath.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 namespace platform {
@@ -21,17 +25,19 @@ std::function<void(const QString &)> &statementObserver()
     return observer;
 }
 
-// The tables of the shared file, created when missing. D and QTY are whole numbers so that
-// tooth counts sort as numbers; everything the programs type is kept as text otherwise.
-const char *const schema[][2] = {
-    {"Gears",
-     "CREATE TABLE IF NOT EXISTS Gears (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-     "D INTEGER, M TEXT, T TEXT, QTY INTEGER)"},
-    {"Lipo",
-     "CREATE TABLE IF NOT EXISTS Lipo (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-     "M TEXT, A TEXT, C TEXT, GR TEXT, H TEXT, D TEXT, Data TEXT, mH TEXT, NS TEXT, "
-     "TS TEXT, P TEXT, F TEXT)"},
-};
+// The CREATE statement of a table. D and QTY are whole numbers so that tooth counts sort as
+// numbers; everything the programs type is kept as text otherwise.
+QString createStatement(const TableLayout &table)
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name
+                  + QStringLiteral(" (ID INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const QString &column : table.columns.mid(1)) {
+        sql += QStringLiteral(", ") + column
+               + (table.wholeNumberColumns.contains(column) ? QStringLiteral(" INTEGER")
+                                                            : QStringLiteral(" TEXT"));
+    }
+    return sql + u')';
+}
 
 // Whether an error of the engine comes from the file rather than from a statement: the user
 // must then learn which file it is.
@@ -167,11 +173,13 @@ void ensureSchema(sqlite3 *db)
     if (rc != SQLITE_DONE)
         raise(db);
 
-    for (const auto &[table, create] : schema) {
-        if (present.contains(QLatin1String(table), Qt::CaseInsensitive))
+    for (const TableLayout &table : suiteTables()) {
+        if (present.contains(table.name, Qt::CaseInsensitive))
             continue;
-        if (sqlite3_exec(db, create, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, createStatement(table).toUtf8().constData(), nullptr, nullptr,
+                         nullptr) != SQLITE_OK) {
             raise(db);
+        }
     }
     // Write-ahead logging lets one program read while the other writes. A file that cannot
     // switch (read-only, say) keeps its journal and still works, so the answer is not checked.
@@ -180,7 +188,36 @@ void ensureSchema(sqlite3 *db)
 
 } // namespace
 
-QString databaseFilePath(const QString &connectionString, const QString &driveFolder)
+const QList<TableLayout> &suiteTables()
+{
+    static const QList<TableLayout> tables = {
+        {QStringLiteral("Gears"),
+         {QStringLiteral("ID"), QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("T"),
+          QStringLiteral("QTY")},
+         {QStringLiteral("D"), QStringLiteral("QTY")}},
+        {QStringLiteral("Lipo"),
+         {QStringLiteral("ID"), QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("C"),
+          QStringLiteral("GR"), QStringLiteral("H"), QStringLiteral("D"), QStringLiteral("Data"),
+          QStringLiteral("mH"), QStringLiteral("NS"), QStringLiteral("TS"), QStringLiteral("P"),
+          QStringLiteral("F")},
+         {}},
+    };
+    return tables;
+}
+
+const TableLayout *suiteTable(const QString &name)
+{
+    for (const TableLayout &table : suiteTables()) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The value of the connection string's dbq key: the Windows path of its file.
+QString dbqOf(const QString &connectionString)
 {
     QString dbq;
     for (const QString &pair : connectionString.split(QLatin1Char(';'))) {
@@ -192,6 +229,24 @@ QString databaseFilePath(const QString &connectionString, const QString &driveFo
     }
     if (dbq.isEmpty())
         throw DatabaseError(QStringLiteral("The connection string names no database file."));
+    return dbq;
+}
+
+} // namespace
+
+QString accessFileWindowsPath(const QString &connectionString)
+{
+    return dbqOf(connectionString);
+}
+
+QString accessFilePath(const QString &connectionString, const QString &driveFolder)
+{
+    return resolveWindowsPath(driveFolder, dbqOf(connectionString));
+}
+
+QString databaseFilePath(const QString &connectionString, const QString &driveFolder)
+{
+    QString dbq = dbqOf(connectionString);
     if (dbq.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
         dbq = dbq.chopped(4) + QLatin1String(".sqlite");
     return resolveWindowsPath(driveFolder, dbq);
@@ -229,8 +284,12 @@ sqlite3 *Connection::openFile(const QString &path, int flags, int busyTimeoutMs)
 void Connection::open(const QString &connectionString, const QString &driveFolder,
                       int busyTimeoutMs)
 {
+    openPath(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
+}
+
+void Connection::openPath(const QString &path, int busyTimeoutMs)
+{
     close();
-    const QString path = databaseFilePath(connectionString, driveFolder);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(folder));
@@ -248,9 +307,13 @@ void Connection::open(const QString &connectionString, const QString &driveFolde
 void Connection::openReadOnly(const QString &connectionString, const QString &driveFolder,
                               int busyTimeoutMs)
 {
+    openPathReadOnly(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
+}
+
+void Connection::openPathReadOnly(const QString &path, int busyTimeoutMs)
+{
     close();
-    m_db = openFile(databaseFilePath(connectionString, driveFolder), SQLITE_OPEN_READONLY,
-                    busyTimeoutMs);
+    m_db = openFile(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
 
 bool Connection::hasTable(const QString &name) const
@@ -282,6 +345,182 @@ qint64 Connection::execute(const QString &sql)
 {
     runToEnd(m_db, prepareSingle(m_db, sql));
     return sqlite3_changes64(m_db);
+}
+
+namespace {
+
+// Moves a finished file over its destination in one step: a reader sees the old file or the
+// new one, never a part.
+void replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    if (error) {
+        throw DatabaseError(QString::fromLocal8Bit(error.message()) + QStringLiteral(": ")
+                            + QDir::toNativeSeparators(to));
+    }
+}
+
+// Copies the whole database of db into a new file at path, as one self-contained file.
+void copyDatabase(sqlite3 *db, const QString &path)
+{
+    QFile::remove(path);
+    sqlite3 *copy = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString message = describeError(copy);
+        sqlite3_close_v2(copy);
+        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    }
+    auto cleanUp = qScopeGuard([&] {
+        sqlite3_close_v2(copy);
+        QFile::remove(path);
+    });
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db, "main");
+    if (!backup)
+        raise(copy);
+    // A writer holds the file only for a moment; wait for it as a statement would.
+    QDeadlineTimer deadline(Connection::defaultBusyTimeoutMs);
+    int rc;
+    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (deadline.hasExpired())
+            break;
+        sqlite3_sleep(20);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ")
+                            + QDir::toNativeSeparators(path));
+    }
+    if (sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        raise(copy);
+    }
+    if (sqlite3_close(copy) != SQLITE_OK)
+        raise(copy);
+    cleanUp.dismiss();
+}
+
+// The first of the suite's tables or columns that the database lacks, or nothing.
+QString missingPartOf(const Connection &connection)
+{
+    for (const TableLayout &table : suiteTables()) {
+        if (!connection.hasTable(table.name))
+            return QStringLiteral("manca la tabella ") + table.name;
+        Recordset columns;
+        QStringList present;
+        for (columns.open(QStringLiteral("SELECT name FROM pragma_table_info('") + table.name
+                              + QStringLiteral("')"),
+                          connection);
+             !columns.eof(); columns.moveNext()) {
+            present << columns.text(QStringLiteral("name"));
+        }
+        for (const QString &column : table.columns) {
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("manca la colonna ") + table.name + u'.' + column;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void Connection::backupTo(const QString &path) const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    const QString part = path + QStringLiteral(".part");
+    copyDatabase(m_db, part);
+    replaceFile(part, path);
+}
+
+bool Connection::isSharedWithOthers()
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    // Leaving WAL mode needs the only connection to the file: with another one open, the
+    // engine refuses or stays in WAL mode.
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_stmt *stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_busy_timeout(m_db, defaultBusyTimeoutMs);
+    return mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0;
+}
+
+QString restoreDatabaseFile(const QString &source, const QString &databasePath)
+{
+    const QString native = QDir::toNativeSeparators(source);
+    if (!QFileInfo(source).isFile())
+        throw DatabaseError(QStringLiteral("file non trovato: ") + native);
+    Connection candidate;
+    candidate.openPathReadOnly(source);
+    Recordset check;
+    check.open(QStringLiteral("PRAGMA integrity_check"), candidate);
+    if (check.text(check.columnName(0)) != QLatin1String("ok"))
+        throw DatabaseError(QStringLiteral("il file è danneggiato: ") + native);
+    check.close();
+    if (const QString missing = missingPartOf(candidate); !missing.isEmpty()) {
+        throw DatabaseError(QStringLiteral("non è un database di Rodavo e Celvane (") + missing
+                            + QStringLiteral("): ") + native);
+    }
+
+    QString kept;
+    Connection live;
+    if (QFileInfo::exists(databasePath)) {
+        live.openPath(databasePath);
+        if (live.isSharedWithOthers()) {
+            throw DatabaseError(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane "
+                                               "e riprovare: ")
+                                + QDir::toNativeSeparators(databasePath));
+        }
+        kept = QFileInfo(databasePath).absoluteDir().filePath(
+            QStringLiteral("DB-sostituito-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))
+            + QStringLiteral(".sqlite"));
+        copyDatabase(live.handle(), kept);
+    }
+    const QString part = databasePath + QStringLiteral(".part");
+    copyDatabase(candidate.handle(), part);
+    candidate.close();
+    // Windows does not replace a file that is open.
+    live.close();
+    replaceFile(part, databasePath);
+    return kept;
+}
+
+qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> &rows)
+{
+    sqlite3_stmt *stmt = prepareSingle(m_db, sql);
+    const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    const qint64 before = sqlite3_total_changes64(m_db);
+    for (const QVariantList &row : rows) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &value = row.at(i);
+            int rc = SQLITE_OK;
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                raise(m_db);
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            raise(m_db);
+    }
+    return sqlite3_total_changes64(m_db) - before;
 }
 
 void Connection::close()
@@ -406,6 +645,10 @@ void DatabaseSlots::openNew()
     recordset = Recordset();
     connection = Connection();
     connection.open(accessConnectionString, m_driveFolder);
+    // Read-only, so that it never lends the file to a writer: a file that cannot be written
+    // stays refused to writes.
+    if (!m_presence.handle())
+        m_presence.openReadOnly(accessConnectionString, m_driveFolder);
 }
 
 void DatabaseSlots::forEachRow(const QString &query,

@@ -37,11 +37,13 @@ for program in rodavo celvane trimbel; do
             || { echo "$program.desktop: no Italian comment"; failures=$((failures + 1)); }
     fi
 done
+check "libexec/tkx-racing-tools/tkx-access-import"
 check "share/doc/tkx-racing-tools/copyright"
 check "share/doc/tkx-racing-tools/changelog.gz"
 # Nothing of the build tree: only the programs, their entries, icons, man pages and guides.
 unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
     -e '^\./bin/(rodavo|celvane|trimbel)$' \
+    -e '^\./libexec/tkx-racing-tools/tkx-access-import$' \
     -e '^\./share/applications/(rodavo|celvane|trimbel)\.desktop$' \
     -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
     -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \

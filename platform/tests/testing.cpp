@@ -4,6 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QApplication>
@@ -25,6 +28,45 @@ void TempDrive::exec(const QString &sql) const
     Connection connection;
     connection.open(accessConnectionString, path());
     connection.execute(sql);
+}
+
+QString TempDrive::putAccessFile(const QString &testFileName) const
+{
+    return putAccessBytes(accessTestBytes(testFileName));
+}
+
+QString TempDrive::putAccessBytes(const QByteArray &bytes) const
+{
+    QDir(path()).mkpath(QStringLiteral("TKX"));
+    const QString file = path() + QStringLiteral("/TKX/DB.mdb");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << file.toStdString();
+    return file;
+}
+
+QStringList TempDrive::entries() const
+{
+    QStringList found;
+    QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(path()).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QString accessTestFile(const QString &name)
+{
+    return QStringLiteral(TKX_ACCESS_TEST_FILES "/") + name;
+}
+
+QByteArray accessTestBytes(const QString &name)
+{
+    QFile file(accessTestFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "no Access test file " << name.toStdString();
+    return file.readAll();
 }
 
 QList<QStringList> TempDrive::rows(const QString &sql) const

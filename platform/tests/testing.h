@@ -33,10 +33,23 @@ public:
     void exec(const QString &sql) const;
     // The rows of a query, each as the texts of its fields ("<null>" for no value).
     QList<QStringList> rows(const QString &sql) const;
+    // Puts an Access file as the old programs' database, TKX/DB.mdb: a test file of the suite
+    // (accessTestFile) or the given bytes. Gives its path.
+    QString putAccessFile(const QString &testFileName) const;
+    QString putAccessBytes(const QByteArray &bytes) const;
+    // The paths of every file and folder under the drive folder, sorted.
+    QStringList entries() const;
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The path of an Access test file of the suite: team.mdb (the team's tables), other-shapes.mdb
+// (other names and cases, a text D, no QTY, an extra column), gears-only.mdb, unrelated.mdb
+// (none of the suite's tables), large.mdb (10,000 gears and 2,000 packs).
+QString accessTestFile(const QString &name);
+// The bytes of an Access test file.
+QByteArray accessTestBytes(const QString &name);
 
 // Collects the text of every statement sent while it lives.
 class RecordedStatements
