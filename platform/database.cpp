@@ -647,8 +647,11 @@ void DatabaseSlots::openNew()
     connection.open(accessConnectionString, m_driveFolder);
     // Read-only, so that it never lends the file to a writer: a file that cannot be written
     // stays refused to writes.
-    if (!m_presence.handle())
+    if (!m_presence.handle()) {
         m_presence.openReadOnly(accessConnectionString, m_driveFolder);
+        // A connection shows only after its first read, which joins it to the write-ahead log.
+        m_presence.hasTable(QStringLiteral("Gears"));
+    }
 }
 
 void DatabaseSlots::forEachRow(const QString &query,

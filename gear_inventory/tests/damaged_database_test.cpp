@@ -79,6 +79,11 @@ TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
 {
     if (!makeReadOnly(true))
         GTEST_SKIP() << "the file system does not allow an immutable file here";
+    // The program starts on the file as it finds it. (A running program keeps the file's
+    // handles open, as SQLite does while a connection holds locks, and may still write its
+    // log.)
+    window.reset();
+    window.emplace(drive.path());
     click("Command1");
     const QString afterLoading = status();
     const int listedAfterLoading = listed();
