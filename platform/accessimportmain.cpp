@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 5
-        || (arguments.at(1) != QLatin1String("unused") && arguments.at(1) != QLatin1String("empty"))) {
+    const QStringList rules{QStringLiteral("unused"), QStringLiteral("empty")};
+    if (arguments.size() != 5 || !rules.contains(arguments.at(1))) {
         answer(QStringLiteral("failed uso: tkx-access-import unused|empty FILE-ACCESS "
                               "FILE-DATABASE NOME"));
         return 2;

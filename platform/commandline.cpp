@@ -15,7 +15,8 @@ bool isWindowSystemOption(const QString &name)
 {
     static const QStringList names = {
         QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
         QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
         QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
         QStringLiteral("widgetcount"), QStringLiteral("display"), QStringLiteral("geometry"),

@@ -28,9 +28,10 @@ double numberIn(QWidget *field, const QString &text, const QString &caption)
     bool ok = false;
     const double value = readNumber(text, &ok);
     if (!ok) {
-        const QString why = text.trimmed().isEmpty()
-                                ? QStringLiteral("manca il valore")
-                                : QStringLiteral("\"%1\" non è un numero (esempio: 4,5)").arg(text);
+        const QString why =
+            text.trimmed().isEmpty()
+                ? QStringLiteral("manca il valore")
+                : QStringLiteral("\"%1\" non è un numero (esempio: 4,5)").arg(text);
         throw Failure(QStringLiteral("%1: %2").arg(caption, why), field);
     }
     return value;

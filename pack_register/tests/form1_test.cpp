@@ -1,8 +1,11 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
 #include "pack_register/packs.h"
+#include "platform/controls.h"
+#include "platform/dataexchange.h"
 #include "platform/tests/testing.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -481,4 +484,30 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
               (QList<QStringList>{{QString::number(writes)}}));
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"),
               (QList<QStringList>{{QString::number(writes)}}));
+}
+
+TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
+{
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    pack_register::Form1 window(drive.path());
+    const auto get = [&](const char *name) { return window.findChild<QWidget *>(name); };
+    const auto status = [&] { return static_cast<QLabel *>(get("Label1"))->text(); };
+
+    EXPECT_EQ(status(), "Importati 11 ingranaggi e 5 pacchi da C:\\TKX\\DB.mdb");
+    auto *list = static_cast<QListWidget *>(get("List1"));
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_TRUE(itemsOf(list).join('\n').contains("Zeta Ω"));
+
+    const QStringList pack{"Nuovo", "5000", "90C", "312", "HC"};
+    for (int i = 0; i < pack.size(); ++i)
+        platform::setFieldText(get(packFields[i]), pack.at(i));
+    static_cast<QAbstractButton *>(get("Command2"))->click();
+    EXPECT_EQ(drive.rows("SELECT ID FROM Lipo WHERE M = 'Nuovo'"),
+              (QList<QStringList>{{"32769"}}));
+
+    const QString csv = drive.path() + "/pacchi.csv";
+    const platform::SaveFileAnswer dialog([&](const QString &) { return csv; });
+    list->findChild<QAction *>("ExportCsv")->trigger();
+    EXPECT_EQ(status(), "Esportati 6 pacchi in " + QDir::toNativeSeparators(csv));
 }

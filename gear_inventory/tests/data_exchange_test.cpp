@@ -1,0 +1,190 @@
+#include "gear_inventory/form1.h"
+#include "platform/controls.h"
+#include "platform/csv.h"
+#include "platform/dataexchange.h"
+#include "platform/tests/testing.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using platform::testkit::TempDrive;
+using platform::testkit::itemsOf;
+
+namespace {
+
+QString status(const QWidget &window)
+{
+    return window.findChild<QLabel *>("Label1")->text();
+}
+
+void saveAGear(QWidget &window)
+{
+    const std::pair<const char *, const char *> values[] = {
+        {"Text1", "19"}, {"Combo3", "48"}, {"Combo2", "P"}, {"Text4", "3"}};
+    for (const auto &[name, value] : values)
+        platform::setFieldText(window.findChild<QWidget *>(name), value);
+    window.findChild<QPushButton *>("Command2")->click();
+}
+
+// Runs Rodavo from the command line on the drive folder's database.
+struct ProgramRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The programs keep drive C: under $XDG_DATA_HOME/tkx/c.
+    QDir(drive.path()).mkpath("data/tkx");
+    QFile::link(drive.path(), drive.path() + "/data/tkx/c");
+    environment.insert("XDG_DATA_HOME", drive.path() + "/data");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+            QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
+}
+
+} // namespace
+
+TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
+{
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    gear_inventory::Form1 window(drive.path());
+
+    EXPECT_EQ(status(window), "Importati 11 ingranaggi e 5 pacchi da C:\\TKX\\DB.mdb");
+    const QStringList rows = itemsOf(window.findChild<QListWidget *>("List1"));
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_TRUE(rows.first().startsWith("1   -      Denti  22\t")) << rows.first().toStdString();
+    EXPECT_TRUE(rows.contains("40000   -      Denti  23\t     Modulo  48\tTipo  P\t   QTY   2"));
+    EXPECT_TRUE(QFile::exists(drive.path() + "/TKX/importazione-access.txt"));
+
+    saveAGear(window);
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+    EXPECT_EQ(drive.rows("SELECT ID FROM Gears WHERE D = 19 AND QTY = 3"),
+              (QList<QStringList>{{"40002"}}));
+    // Started again, the window finds its own records: no second import.
+    gear_inventory::Form1 again(drive.path());
+    EXPECT_EQ(status(again), "Lista Completa");
+}
+
+TEST(GearImport, AnUnreadableFileIsReportedAndTheWindowGoesOn)
+{
+    TempDrive drive;
+    const QString access = drive.putAccessBytes(
+        platform::testkit::accessTestBytes("team.mdb").left(20000));
+    gear_inventory::Form1 window(drive.path());
+
+    EXPECT_EQ(status(window),
+              "Errore: Importazione di C:\\TKX\\DB.mdb non riuscita: il file è troncato (20000 "
+              "byte, non un numero intero di pagine da 4096) ("
+                  + QDir::toNativeSeparators(access) + ")");
+    EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
+    EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
+    saveAGear(window);
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+}
+
+TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (22, '48', 'C', 1), (19, '0.4', 'P', 2)");
+    gear_inventory::Form1 window(drive.path());
+    auto *list = window.findChild<QListWidget *>("List1");
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList texts;
+    for (const QAction *action : list->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Esporta in CSV…", "Copia di sicurezza…"}));
+
+    const QString csv = drive.path() + "/ingranaggi.csv";
+    const QString copy = drive.path() + "/copia.sqlite";
+    QStringList asked;
+    QString answer;
+    const platform::SaveFileAnswer dialog([&](const QString &caption) {
+        asked << caption;
+        return answer;
+    });
+    answer = csv;
+    list->findChild<QAction *>("ExportCsv")->trigger();
+    EXPECT_EQ(status(window), "Esportati 2 ingranaggi in " + QDir::toNativeSeparators(csv));
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(platform::parseCsv(QString::fromUtf8(exported.readAll())),
+              (QList<QStringList>{{"ID", "D", "M", "T", "QTY"},
+                                  {"1", "22", "48", "C", "1"},
+                                  {"2", "19", "0.4", "P", "2"}}));
+
+    answer = copy;
+    list->findChild<QAction *>("Backup")->trigger();
+    EXPECT_EQ(status(window), "Copia di sicurezza salvata in " + QDir::toNativeSeparators(copy));
+    EXPECT_TRUE(QFile::exists(copy));
+
+    // Cancelled: nothing is written and the status stays.
+    answer.clear();
+    list->findChild<QAction *>("ExportCsv")->trigger();
+    EXPECT_EQ(status(window), "Copia di sicurezza salvata in " + QDir::toNativeSeparators(copy));
+    EXPECT_EQ(asked, (QStringList{"Esporta in CSV", "Copia di sicurezza", "Esporta in CSV"}));
+    // A file that cannot be written is a failure in the status.
+    answer = drive.path() + "/no/such/folder/x.csv";
+    list->findChild<QAction *>("ExportCsv")->trigger();
+    EXPECT_TRUE(status(window).startsWith("Errore: ")) << status(window).toStdString();
+}
+
+TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
+{
+    TempDrive drive;
+    const QString access = platform::testkit::accessTestFile("other-shapes.mdb");
+    ProgramRun run = rodavo(drive, {"--import-access", access});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Importati 4 ingranaggi e 1 pacco da "))
+        << run.out.toStdString();
+    // Tables that hold records are never imported into.
+    run = rodavo(drive, {"--import-access", access});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("il database contiene già dei record"))
+        << run.err.toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"4"}}));
+
+    const QString csv = drive.path() + "/g.csv";
+    run = rodavo(drive, {"--export-csv", csv});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Esportati 4 ingranaggi in " + QDir::toNativeSeparators(csv));
+
+    // A backup while this test's process saves gears, then a restore of it.
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        while (writing)
+            drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (21, '48', 'P', 1)");
+    });
+    const QString copy = drive.path() + "/copia.sqlite";
+    run = rodavo(drive, {"--backup", copy});
+    writing = false;
+    writer.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    drive.exec("DELETE FROM Gears WHERE ID < 3");
+    run = rodavo(drive, {"--restore", copy});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("il precedente è in ")) << run.out.toStdString();
+    EXPECT_EQ(drive.rows("SELECT ID, D FROM Gears WHERE ID <= 4"),
+              (QList<QStringList>{{"1", "22"}, {"2", "7"}, {"3", "22"}, {"4", "9"}}));
+
+    run = rodavo(drive, {"--restore", csv});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("file is not a database")) << run.err.toStdString();
+}
