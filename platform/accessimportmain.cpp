@@ -9,10 +9,9 @@
 #include "platform/accessfile.h"
 #include "platform/accesstransfer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include <cstdio>
 
@@ -28,8 +27,9 @@ void answer(const QString &line)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const QStringList rules{QStringLiteral("unused"), QStringLiteral("empty")};
     if (arguments.size() != 5 || !rules.contains(arguments.at(1))) {
         answer(QStringLiteral("failed uso: tkx-access-import unused|empty FILE-ACCESS "
@@ -52,13 +52,13 @@ int main(int argc, char *argv[])
             answer(QStringLiteral("not-empty"));
             return 0;
         }
-        QSaveFile report(QFileInfo(databaseFile).absoluteDir().filePath(
+        // The report is a note for the user: written plainly, it never fails the import.
+        QFile report(QFileInfo(databaseFile).absoluteDir().filePath(
             platform::importReportFileName));
-        if (report.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             report.write(platform::importReport(summary, arguments.at(4),
                                                 QFileInfo(accessFile).absoluteFilePath(),
                                                 databaseFile).toUtf8());
-            report.commit();
         }
         answer(QStringLiteral("imported %1 %2").arg(summary.gears).arg(summary.packs));
         return 0;

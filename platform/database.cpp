@@ -173,17 +173,29 @@ void ensureSchema(sqlite3 *db)
     if (rc != SQLITE_DONE)
         raise(db);
 
-    for (const TableLayout &table : suiteTables()) {
-        if (present.contains(table.name, Qt::CaseInsensitive))
-            continue;
-        if (sqlite3_exec(db, createStatement(table).toUtf8().constData(), nullptr, nullptr,
-                         nullptr) != SQLITE_OK) {
-            raise(db);
-        }
-    }
     // Write-ahead logging lets one program read while the other writes. A file that cannot
     // switch (read-only, say) keeps its journal and still works, so the answer is not checked.
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+
+    QStringList missing;
+    for (const TableLayout &table : suiteTables()) {
+        if (!present.contains(table.name, Qt::CaseInsensitive))
+            missing << createStatement(table);
+    }
+    if (missing.isEmpty())
+        return;
+    // All tables or none: a program stopped in between leaves no file with half the tables.
+    const auto run = [db](const QString &sql) {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    bool created = run(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const QString &create : missing)
+        created = created && run(create);
+    if (!created || !run(QStringLiteral("COMMIT"))) {
+        const QString message = describeError(db);
+        run(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(message);
+    }
 }
 
 } // namespace

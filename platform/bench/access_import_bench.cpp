@@ -1,0 +1,92 @@
+// The import of an old Access database at a program's first start, against its floor: libmdb
+// reading the same rows in this process, and one SQLite transaction inserting them.
+
+#include "platform/accessfile.h"
+#include "platform/accessimport.h"
+#include "platform/accesstransfer.h"
+#include "platform/bench/benchkit.h"
+#include "platform/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString largeFile = QStringLiteral(TKX_ACCESS_TEST_FILES "/large.mdb");
+
+// The floor: the rows as libmdb gives them, inserted with prepared statements in one
+// transaction into a new file with the suite's tables.
+void floorImport(const QString &databasePath)
+{
+    const platform::AccessContents contents =
+        platform::readAccessFile(largeFile, &platform::isImportedTable);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(databasePath).constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE Gears (ID INTEGER PRIMARY KEY AUTOINCREMENT, D INTEGER, M TEXT, "
+                 "T TEXT, QTY INTEGER);"
+                 "CREATE TABLE Lipo (ID INTEGER PRIMARY KEY AUTOINCREMENT, M TEXT, A TEXT, "
+                 "C TEXT, GR TEXT, H TEXT, D TEXT, Data TEXT, mH TEXT, NS TEXT, TS TEXT, P TEXT, "
+                 "F TEXT);"
+                 "BEGIN",
+                 nullptr, nullptr, nullptr);
+    for (const platform::AccessTable &table : contents.tables) {
+        QStringList parameters;
+        for (int i = 1; i <= table.columns.size(); ++i)
+            parameters << QStringLiteral("?%1").arg(i);
+        const QByteArray sql = (QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (")
+                                + table.columns.join(u',') + QStringLiteral(") VALUES (")
+                                + parameters.join(u',') + u')')
+                                   .toUtf8();
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+        for (const QVariantList &row : table.rows) {
+            for (int i = 0; i < row.size(); ++i) {
+                const QByteArray text = row.at(i).toString().toUtf8();
+                if (row.at(i).isNull())
+                    sqlite3_bind_null(insert, i + 1);
+                else
+                    sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()),
+                                      SQLITE_TRANSIENT);
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::printf("Access import (Rodavo and Celvane at their first start)\n");
+    std::unique_ptr<QTemporaryDir> drive;
+    const auto freshDrive = [&] {
+        drive = std::make_unique<QTemporaryDir>();
+        QDir(drive->path()).mkpath(QStringLiteral("TKX"));
+        QFile::copy(largeFile, drive->path() + QStringLiteral("/TKX/DB.mdb"));
+    };
+    QString message;
+    const double ms = benchkit::medianMs(
+        7, [&] { message = platform::importAtStart(drive->path()); }, freshDrive);
+    const double floorMs = benchkit::medianMs(
+        7, [&] { floorImport(drive->path() + QStringLiteral("/floor.sqlite")); }, freshDrive);
+    if (!message.startsWith(QStringLiteral("Importati 10000 ingranaggi e 2000 pacchi"))) {
+        std::fprintf(stderr, "the import did not run: %s\n", qPrintable(message));
+        return 1;
+    }
+    benchkit::report(QStringLiteral("import of 10,000 gears and 2,000 packs"), 12000, ms,
+                     floorMs);
+    return 0;
+}
