@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +52,25 @@ bool save(QWidget &window, const QString &file)
     window.show();
     QTest::qWait(300);
     return window.grab().save(file, "PNG");
+}
+
+// The window with its list's context menu open over the list, as a right click shows it.
+bool saveWithMenu(QWidget &window, const QString &file)
+{
+    window.show();
+    QTest::qWait(300);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("List1"));
+    QMenu menu;
+    menu.addActions(list->actions());
+    const QPoint at = list->mapTo(&window, QPoint(120, 60));
+    menu.popup(window.mapToGlobal(at));
+    QTest::qWait(300);
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    painter.drawPixmap(at, menu.grab());
+    painter.end();
+    menu.close();
+    return image.save(file, "PNG");
 }
 
 void writeGraph(const QString &file)
@@ -118,6 +139,17 @@ int main(int argc, char *argv[])
         for (const char *button : {"Command1", "Command2", "Command3", "Command4"})
             click(trimbel, button);
         ok &= save(trimbel, docs + "/trimbel.png");
+    }
+
+    // Rodavo right after importing the old Access database, and its list's menu.
+    QTemporaryDir oldDrive;
+    QDir(oldDrive.path()).mkpath(QStringLiteral("TKX"));
+    QFile::copy(QStringLiteral(TKX_ACCESS_TEST_FILES "/team.mdb"),
+                oldDrive.path() + QStringLiteral("/TKX/DB.mdb"));
+    {
+        gear_inventory::Form1 rodavo(oldDrive.path());
+        ok &= save(rodavo, docs + "/rodavo-importazione.png");
+        ok &= saveWithMenu(rodavo, docs + "/rodavo-menu.png");
     }
 
     QTemporaryDir stockDrive;
