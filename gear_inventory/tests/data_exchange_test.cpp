@@ -161,10 +161,19 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
         << run.err.toStdString();
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"4"}}));
 
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (12, 'a,\"b\"' || char(13, 10) || "
+               "'più Ω', 'P', 1)");
     const QString csv = drive.path() + "/g.csv";
     run = rodavo(drive, {"--export-csv", csv});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "Esportati 4 ingranaggi in " + QDir::toNativeSeparators(csv));
+    EXPECT_EQ(run.out, "Esportati 5 ingranaggi in " + QDir::toNativeSeparators(csv));
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QList<QStringList> table = drive.rows("SELECT ID, D, M, T, QTY FROM Gears ORDER BY ID");
+    for (QStringList &row : table)
+        row.replaceInStrings("<null>", "");
+    table.prepend({"ID", "D", "M", "T", "QTY"});
+    EXPECT_EQ(platform::parseCsv(QString::fromUtf8(exported.readAll())), table);
 
     // A backup while this test's process saves gears, then a restore of it.
     std::atomic<bool> writing = true;
@@ -181,8 +190,8 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     run = rodavo(drive, {"--restore", copy});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("il precedente è in ")) << run.out.toStdString();
-    EXPECT_EQ(drive.rows("SELECT ID, D FROM Gears WHERE ID <= 4"),
-              (QList<QStringList>{{"1", "22"}, {"2", "7"}, {"3", "22"}, {"4", "9"}}));
+    EXPECT_EQ(drive.rows("SELECT ID, D FROM Gears WHERE ID <= 5"),
+              (QList<QStringList>{{"1", "22"}, {"2", "7"}, {"3", "22"}, {"4", "9"}, {"5", "12"}}));
 
     run = rodavo(drive, {"--restore", csv});
     EXPECT_EQ(run.exitCode, 1);

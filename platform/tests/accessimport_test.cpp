@@ -118,7 +118,8 @@ TEST(AccessImport, OddShapesImportWhatTheSuiteKeepsAndNameTheRest)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         TempDrive drive;
-        drive.putAccessFile(c.file);
+        // Found as Windows finds it, whatever the case of its name.
+        QFile::rename(drive.putAccessFile(c.file), drive.path() + "/TKX/db.MDB");
         EXPECT_EQ(importAtStart(drive.path()), c.message);
         EXPECT_EQ(drive.rows("SELECT ID, D, typeof(D), QTY FROM Gears ORDER BY ID"), c.gears);
         const QString report = reportOf(drive);
