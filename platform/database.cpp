@@ -9,10 +9,18 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <filesystem>
+
+#if defined(Q_OS_LINUX)
+#include <sys/vfs.h>
+#elif defined(Q_OS_WIN)
+#include <QStorageInfo>
+#include <windows.h>
+#endif
 #include <utility>
 
 namespace platform {
@@ -27,15 +35,19 @@ std::function<void(const QString &)> &statementObserver()
 
 // The CREATE statement of a table. D and QTY are whole numbers so that tooth counts sort as
 // numbers; everything the programs type is kept as text otherwise.
+QString columnDefinition(const TableLayout &table, const QString &column)
+{
+    return column
+           + (table.wholeNumberColumns.contains(column) ? QStringLiteral(" INTEGER")
+                                                        : QStringLiteral(" TEXT"));
+}
+
 QString createStatement(const TableLayout &table)
 {
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name
                   + QStringLiteral(" (ID INTEGER PRIMARY KEY AUTOINCREMENT");
-    for (const QString &column : table.columns.mid(1)) {
-        sql += QStringLiteral(", ") + column
-               + (table.wholeNumberColumns.contains(column) ? QStringLiteral(" INTEGER")
-                                                            : QStringLiteral(" TEXT"));
-    }
+    for (const QString &column : table.columns.mid(1))
+        sql += QStringLiteral(", ") + columnDefinition(table, column);
     return sql + u')';
 }
 
@@ -65,9 +77,14 @@ QString describeError(sqlite3 *db)
 {
     if (!db)
         return QStringLiteral("out of memory");
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // A file that can only be read is the usual case on read-only media and shares: it is said
+    // in the user's words.
+    const int code = sqlite3_extended_errcode(db);
+    const QString message = (code & 0xff) == SQLITE_READONLY
+        ? QStringLiteral("database in sola lettura")
+        : QString::fromUtf8(sqlite3_errmsg(db));
     const char *file = sqlite3_db_filename(db, "main");
-    if (isFileError(sqlite3_extended_errcode(db)) && file && *file)
+    if (isFileError(code) && file && *file)
         return message + QStringLiteral(": ") + QDir::toNativeSeparators(QFile::decodeName(file));
     return message;
 }
@@ -158,40 +175,134 @@ void runToEnd(sqlite3 *db, sqlite3_stmt *stmt)
         raise(db);
 }
 
-void ensureSchema(sqlite3 *db)
+enum class JournalMode { WriteAheadLog, Rollback };
+
+// Opens a file for reading only and makes a first read; nullptr when either fails.
+sqlite3 *openAndRead(const QByteArray &name, int flags, int busyTimeoutMs)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt,
-                           nullptr) != SQLITE_OK) {
-        raise(db);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
     }
-    QStringList present;
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_stmt *stmt = nullptr;
+    const bool readable =
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    if (!readable) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The file opened for reading only where it cannot be opened for writing; nullptr when it
+// cannot be read either. A file in WAL mode needs its shared-memory file to be read; where
+// that cannot be made (a read-only folder, a full disk) and no log is left beside the file,
+// the file alone holds every saved change and is read as it is ("immutable"): with no log,
+// no program can be writing it either.
+sqlite3 *openReadable(const QString &path, int busyTimeoutMs)
+{
+    if (sqlite3 *db = openAndRead(QFile::encodeName(path), SQLITE_OPEN_READONLY, busyTimeoutMs))
+        return db;
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return nullptr;
+    return openAndRead(QUrl::fromLocalFile(path).toEncoded() + "?immutable=1",
+                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeoutMs);
+}
+
+// Whether the folder lies on a network file system (NFS, SMB/CIFS), where SQLite's
+// write-ahead log cannot work: its shared memory is local to one computer.
+bool isOnNetworkFileSystem(const QString &folder)
+{
+#if defined(Q_OS_LINUX)
+    struct statfs info;
+    if (statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs and the like)
+        return true;
+    default:
+        return false;
+    }
+#elif defined(Q_OS_WIN)
+    const QString root = QDir::toNativeSeparators(QStorageInfo(folder).rootPath());
+    return GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16())) == DRIVE_REMOTE;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+// The names of the columns of a table, or of the tables when table is empty.
+QStringList namesIn(sqlite3 *db, const QString &table = {})
+{
+    const QByteArray sql = table.isEmpty()
+        ? QByteArray("SELECT name FROM sqlite_master WHERE type = 'table'")
+        : "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        raise(db);
+    QStringList names;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        present << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         raise(db);
+    return names;
+}
 
-    // Write-ahead logging lets one program read while the other writes. A file that cannot
-    // switch (read-only, say) keeps its journal and still works, so the answer is not checked.
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-
-    QStringList missing;
+// The statements that bring the file to today's layout: missing tables, missing columns.
+QStringList schemaChanges(sqlite3 *db)
+{
+    const QStringList present = namesIn(db);
+    QStringList changes;
     for (const TableLayout &table : suiteTables()) {
-        if (!present.contains(table.name, Qt::CaseInsensitive))
-            missing << createStatement(table);
+        if (!present.contains(table.name, Qt::CaseInsensitive)) {
+            changes << createStatement(table);
+            continue;
+        }
+        const QStringList columns = namesIn(db, table.name);
+        for (const QString &column : table.columns) {
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                changes << QStringLiteral("ALTER TABLE ") + table.name + QStringLiteral(" ADD ")
+                               + columnDefinition(table, column);
+        }
     }
-    if (missing.isEmpty())
+    return changes;
+}
+
+void ensureSchema(sqlite3 *db, JournalMode journal)
+{
+    // Write-ahead logging lets one program read while the other writes; it needs shared
+    // memory, which network file systems do not give, so files there keep the rollback
+    // journal. A file that cannot switch (read-only, say) keeps its journal and still works,
+    // so the answer is not checked.
+    sqlite3_exec(db,
+                 journal == JournalMode::WriteAheadLog ? "PRAGMA journal_mode = WAL"
+                                                       : "PRAGMA journal_mode = DELETE",
+                 nullptr, nullptr, nullptr);
+
+    // Missing tables are created and missing columns of today's layout added (as no value),
+    // all in one transaction: a program stopped in between leaves the file as it was. The
+    // changes are worked out again under the lock, since another program may have made them.
+    if (schemaChanges(db).isEmpty())
         return;
-    // All tables or none: a program stopped in between leaves no file with half the tables.
     const auto run = [db](const QString &sql) {
         return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     };
-    bool created = run(QStringLiteral("BEGIN IMMEDIATE"));
-    for (const QString &create : missing)
-        created = created && run(create);
-    if (!created || !run(QStringLiteral("COMMIT"))) {
+    bool changed = run(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const QString &change : changed ? schemaChanges(db) : QStringList())
+        changed = changed && run(change);
+    if (!changed || !run(QStringLiteral("COMMIT"))) {
         const QString message = describeError(db);
         run(QStringLiteral("ROLLBACK"));
         throw DatabaseError(message);
@@ -303,15 +414,23 @@ void Connection::openPath(const QString &path, int busyTimeoutMs)
 {
     close();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    const bool exists = QFileInfo(path).isFile();
+    if (!exists && !QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(folder));
-
-    sqlite3 *db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+    const JournalMode journal = isOnNetworkFileSystem(folder) ? JournalMode::Rollback
+                                                              : JournalMode::WriteAheadLog;
+    sqlite3 *db = nullptr;
     try {
-        ensureSchema(db);
-    } catch (...) {
+        db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+        ensureSchema(db, journal);
+    } catch (const DatabaseError &) {
         sqlite3_close_v2(db);
-        throw;
+        // A file in a folder that cannot be written (read-only media, a locked share, a full
+        // disk) cannot keep its log there, but can still be read: writes then fail with
+        // "database in sola lettura". Otherwise the first failure stands.
+        db = exists ? openReadable(path, busyTimeoutMs) : nullptr;
+        if (!db)
+            throw;
     }
     m_db = db;
 }
@@ -660,9 +779,14 @@ void DatabaseSlots::openNew()
     // Read-only, so that it never lends the file to a writer: a file that cannot be written
     // stays refused to writes.
     if (!m_presence.handle()) {
-        m_presence.openReadOnly(accessConnectionString, m_driveFolder);
-        // A connection shows only after its first read, which joins it to the write-ahead log.
-        m_presence.hasTable(QStringLiteral("Gears"));
+        // Only a help for a restore: a file that it cannot join is no failure of the window.
+        try {
+            m_presence.openReadOnly(accessConnectionString, m_driveFolder);
+            // A connection shows only after its first read, which joins it to the log.
+            m_presence.hasTable(QStringLiteral("Gears"));
+        } catch (const DatabaseError &) {
+            m_presence.close();
+        }
     }
 }
 

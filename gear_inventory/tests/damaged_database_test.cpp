@@ -94,8 +94,32 @@ TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
     EXPECT_EQ(afterLoading, "Lista Completa ");
     EXPECT_EQ(listedAfterLoading, 3);
     EXPECT_EQ(afterSaving,
-              "Errore: attempt to write a readonly database: " + drive.databasePath());
+              "Errore: database in sola lettura: " + drive.databasePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
+    saveAGear();
+    EXPECT_EQ(status(), "Inserimento effettuato con successo");
+}
+
+TEST_F(DamagedDatabase, AFolderThatCannotBeWrittenStillListsTheGears)
+{
+    const QString folder = drive.path() + "/TKX";
+    // Closed by every program, the file has no log beside it: with the folder read-only, no
+    // log can be made for a write.
+    window.reset();
+    drive.rows("SELECT 1");
+    ASSERT_FALSE(QFile::exists(drive.databasePath() + "-wal"));
+    if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        GTEST_SKIP() << "the file system does not allow an immutable folder here";
+    window.emplace(drive.path());
+    const QString afterStart = status();
+    const int listedAtStart = listed();
+    saveAGear();
+    const QString afterSaving = status();
+    QProcess::execute("chattr", {"-i", folder});
+
+    EXPECT_EQ(afterStart, "Lista Completa");
+    EXPECT_EQ(listedAtStart, 3);
+    EXPECT_EQ(afterSaving, "Errore: database in sola lettura: " + drive.databasePath());
     saveAGear();
     EXPECT_EQ(status(), "Inserimento effettuato con successo");
 }

@@ -206,13 +206,16 @@ int RandomInput::pick(QComboBox *combo)
     return row;
 }
 
-void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
+void runRandomSequence(quint32 seed, int steps,
+                       const std::function<QString(RandomInput &)> &step,
                        const std::function<QString()> &check)
 {
     bool ok = false;
     const quint32 replayed = qEnvironmentVariable("TKX_SEED").toUInt(&ok);
     if (ok)
         seed = replayed;
+    if (const int asked = qEnvironmentVariable("TKX_STEPS").toInt(&ok); ok && asked > 0)
+        steps = asked;
     RandomInput input(seed);
     QStringList recent;
     for (int i = 0; i < steps; ++i) {

@@ -113,8 +113,10 @@ private:
 
 // Runs a sequence of random events: step() runs one and says what it did, check() says what
 // is wrong afterwards (or nothing). The first problem fails the test with the seed that
-// replays it (TKX_SEED, when set, replaces the given seed) and the last events.
-void runRandomSequence(quint32 seed, int steps, const std::function<QString(RandomInput &)> &step,
+// replays it (TKX_SEED, when set, replaces the given seed) and the last events. TKX_STEPS,
+// when set, replaces the number of steps, for longer runs.
+void runRandomSequence(quint32 seed, int steps,
+                       const std::function<QString(RandomInput &)> &step,
                        const std::function<QString()> &check);
 
 // A table as a sequence of operations should have left it: record ID -> its other fields.
