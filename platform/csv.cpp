@@ -8,6 +8,9 @@ namespace {
 
 bool needsQuotes(const QString &field)
 {
+    // A byte-order mark at the start of a file is taken for the file's encoding mark, not text.
+    if (field.startsWith(QChar(0xFEFF)))
+        return true;
     for (const QChar c : field) {
         if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
             return true;

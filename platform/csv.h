@@ -7,7 +7,8 @@
 namespace platform {
 
 // One record of a CSV file as RFC 4180 writes it: fields separated by commas, a field with a
-// comma, a quote or a line break quoted, its quotes doubled. Without the line end.
+// comma, a quote or a line break (or one that starts with a byte-order mark) quoted, its
+// quotes doubled. Without the line end.
 QString csvRecord(const QStringList &fields);
 
 // The records of a CSV text as RFC 4180 reads them (line ends CRLF or LF; a byte-order mark

@@ -64,6 +64,10 @@ TEST(Csv, RecordsAreQuotedAsRfc4180AndReadBackAsWritten)
         EXPECT_EQ(csvRecord(c.fields), QString::fromUtf8(c.written));
         EXPECT_EQ(parseCsv(csvRecord(c.fields) + "\r\n"), QList<QStringList>{c.fields});
     }
+    // Unquoted, a leading byte-order mark would be read as the file's own.
+    const QStringList marks{QString(2, QChar(0xFEFF))};
+    EXPECT_EQ(csvRecord(marks), u'"' + marks.first() + u'"');
+    EXPECT_EQ(parseCsv(csvRecord(marks)), QList<QStringList>{marks});
     // Several records, LF line ends, a byte-order mark, a last record without a line end.
     EXPECT_EQ(parseCsv(QString(QChar(0xFEFF)) + "a,b\n\"c\nd\",\n,e"),
               (QList<QStringList>{{"a", "b"}, {"c\nd", ""}, {"", "e"}}));
