@@ -66,6 +66,11 @@ QString counted(qint64 count, const char *one, const char *many)
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName, int timeLimitMs)
 {
+#ifdef TKX_NO_ACCESS_IMPORT
+    return failed(QStringLiteral("questa versione non legge i file Access (manca la libreria "
+                                 "libmdb): importare il file con la versione per Linux o con "
+                                 "--import-access"));
+#endif
     const QString program = importProgram();
     if (program.isEmpty())
         return failed(QStringLiteral("manca il programma di importazione tkx-access-import"));

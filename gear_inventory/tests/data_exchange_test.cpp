@@ -61,6 +61,8 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
 
 } // namespace
 
+#ifndef TKX_NO_ACCESS_IMPORT
+
 TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
 {
     TempDrive drive;
@@ -99,6 +101,8 @@ TEST(GearImport, AnUnreadableFileIsReportedAndTheWindowGoesOn)
     saveAGear(window);
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");
 }
+
+#endif
 
 TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
 {
@@ -145,6 +149,8 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     list->findChild<QAction *>("ExportCsv")->trigger();
     EXPECT_TRUE(status(window).startsWith("Errore: ")) << status(window).toStdString();
 }
+
+#ifndef TKX_NO_ACCESS_IMPORT
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
@@ -197,3 +203,5 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("file is not a database")) << run.err.toStdString();
 }
+
+#endif

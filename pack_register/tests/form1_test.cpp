@@ -486,6 +486,8 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
               (QList<QStringList>{{QString::number(writes)}}));
 }
 
+#ifndef TKX_NO_ACCESS_IMPORT
+
 TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
 {
     TempDrive drive;
@@ -511,3 +513,5 @@ TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
     list->findChild<QAction *>("ExportCsv")->trigger();
     EXPECT_EQ(status(), "Esportati 6 pacchi in " + QDir::toNativeSeparators(csv));
 }
+
+#endif

@@ -47,6 +47,21 @@ qint64 countOf(const TempDrive &drive, const char *table)
 
 } // namespace
 
+#ifdef TKX_NO_ACCESS_IMPORT
+
+// A build without libmdb says so where the import would run, and creates nothing.
+TEST(AccessImport, ABuildWithoutTheReaderSaysSoAndCreatesNothing)
+{
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    const QString failure = failureOf([&] { importAtStart(drive.path()); });
+    EXPECT_TRUE(failure.contains("questa versione non legge i file Access"))
+        << failure.toStdString();
+    EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
+}
+
+#else
+
 TEST(AccessImport, TheTeamFileComesWholeWithItsIdsAndTheNextIdFollows)
 {
     TempDrive drive;
@@ -228,3 +243,5 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
               "Importati 10000 ingranaggi e 2000 pacchi da C:\\TKX\\DB.mdb");
     EXPECT_EQ(countOf(drive, "Gears"), 10000);
 }
+
+#endif

@@ -14,7 +14,6 @@
 #include <optional>
 #include <random>
 
-#include <signal.h>
 
 using namespace platform;
 using platform::testkit::TempDrive;
@@ -152,7 +151,7 @@ TEST(Faults, KilledWritersLoseNoSavedRowAndLeaveASoundFile)
         ASSERT_TRUE(writer.waitForStarted());
         const int upTo = kill % 4 == 0 ? 5000 : 60000;
         QThread::usleep(std::uniform_int_distribution<int>(0, upTo)(random));
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL, or TerminateProcess on Windows
         writer.waitForFinished();
         qint64 lastSaved = 0;
         for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
