@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -28,6 +32,20 @@ bool isWindowSystemOption(const QString &name)
         QStringLiteral("btn"), QStringLiteral("button"), QStringLiteral("qmljsdebugger")};
     return names.contains(name);
 }
+
+#ifdef Q_OS_WIN
+// A Windows GUI program has no console of its own: the answers go to the console that it was
+// started from, unless its output is already redirected (to a file or a pipe).
+void useStartingConsole()
+{
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+#endif
 
 void print(FILE *stream, const QString &text)
 {
@@ -55,6 +73,10 @@ QString suiteVersion()
 std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
                                      const QList<CommandLineTask> &tasks)
 {
+#ifdef Q_OS_WIN
+    if (argc > 1)
+        useStartingConsole();
+#endif
     // A plain core application: the command line is answered without a display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(info.name);
