@@ -24,7 +24,9 @@
 #include <memory>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using platform::testkit::itemsOf;
 using platform::testkit::pickItem;
@@ -410,11 +412,16 @@ TEST_F(PackWindow, TheGraphFolderIsMadeAtStartAndOnlyFilesAreRead)
     pack_register::Form1 first(fresh.path());
     EXPECT_TRUE(QFileInfo(fresh.path() + "/TKX/img").isDir());
 
-    // A FIFO would block the window's thread for good if it were opened.
     ASSERT_TRUE(QDir(drive.path()).mkpath("TKX/img"));
+#ifdef Q_OS_WIN
+    // Windows has no FIFO in its folders; a folder of that name is not a file either.
+    ASSERT_TRUE(QDir(drive.path()).mkpath("TKX/img/pipe.jpeg"));
+#else
+    // A FIFO would block the window's thread for good if it were opened.
     const QByteArray fifo = QFile::encodeName(drive.path() + "/TKX/img/pipe.jpeg");
     if (mkfifo(fifo.constData(), 0600) != 0)
         GTEST_SKIP() << "no FIFO can be made here";
+#endif
     editOf("Text9")->setText("pipe");
     click("Command6");
     EXPECT_TRUE(picture()->isHidden());
