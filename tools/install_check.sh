@@ -10,6 +10,21 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 
 failures=0
 check() { [ -e "$root/usr/$1" ] || { echo "missing: /usr/$1"; failures=$((failures + 1)); }; }
+
+# The Windows build installs one folder as the installer lays it out: the programs with the
+# libraries and plugins they load beside them, and the guides.
+if [ "${2:-linux}" = windows ]; then
+    for file in bin/rodavo.exe bin/celvane.exe bin/trimbel.exe bin/Qt6Core.dll bin/Qt6Gui.dll \
+                bin/Qt6Widgets.dll bin/platforms/qwindows.dll bin/platforms/qoffscreen.dll \
+                bin/imageformats/qjpeg.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll \
+                bin/libwinpthread-1.dll share/doc/tkx-racing-tools/rodavo.md; do
+        check "$file"
+    done
+    ls "$root/usr/bin/styles/"*.dll >/dev/null 2>&1 || { echo "missing: a style plugin"; \
+        failures=$((failures + 1)); }
+    if [ "$failures" -eq 0 ]; then echo "install: all in place"; fi
+    exit "$failures"
+fi
 for program in rodavo celvane trimbel; do
     check "bin/$program"
     check "share/applications/$program.desktop"

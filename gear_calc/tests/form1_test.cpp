@@ -292,7 +292,6 @@ protected:
         contents.sort();
         return contents;
     }
-    QString nativeDatabasePath() const { return QDir::toNativeSeparators(drive.databasePath()); }
 
     platform::testkit::TempDrive drive;
 };
@@ -333,7 +332,7 @@ TEST_F(StockSearchWindow, CheckedTheSearchListsThePairingsOfTheStockWithTheirMod
 
 TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWritten)
 {
-    const QString path = nativeDatabasePath();
+    const QString path = drive.nativeDatabasePath();
     struct Case {
         const char *what;
         std::function<void()> prepare;

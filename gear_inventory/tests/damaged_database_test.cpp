@@ -61,15 +61,26 @@ TEST_F(DamagedDatabase, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
     for (const char *button : {"Command1", "Command6", "Command2"}) {
         saveAGear();
         click(button);
-        EXPECT_EQ(status(), "Errore: file is not a database: " + drive.databasePath()) << button;
+        EXPECT_EQ(status(), "Errore: file is not a database: " + drive.nativeDatabasePath())
+            << button;
     }
     // Nothing was written over the file; with the good file back, everything is there.
     QFile damaged(drive.databasePath());
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(damaged.readAll(), QByteArray(4096, '#'));
     damaged.close();
+#ifdef Q_OS_WIN
+    // Windows keeps a file that a program has open from being deleted: the good contents go
+    // back into it.
+    QFile good(saved);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(good.readAll());
+    damaged.close();
+#else
     ASSERT_TRUE(QFile::remove(drive.databasePath()));
     ASSERT_TRUE(QFile::copy(saved, drive.databasePath()));
+#endif
     click("Command1");
     EXPECT_EQ(status(), "Lista Completa ");
     EXPECT_EQ(listed(), 3);
@@ -94,7 +105,7 @@ TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
     EXPECT_EQ(afterLoading, "Lista Completa ");
     EXPECT_EQ(listedAfterLoading, 3);
     EXPECT_EQ(afterSaving,
-              "Errore: database in sola lettura: " + drive.databasePath());
+              "Errore: database in sola lettura: " + drive.nativeDatabasePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"3"}}));
     saveAGear();
     EXPECT_EQ(status(), "Inserimento effettuato con successo");
@@ -119,13 +130,20 @@ TEST_F(DamagedDatabase, AFolderThatCannotBeWrittenStillListsTheGears)
 
     EXPECT_EQ(afterStart, "Lista Completa");
     EXPECT_EQ(listedAtStart, 3);
-    EXPECT_EQ(afterSaving, "Errore: database in sola lettura: " + drive.databasePath());
+    EXPECT_EQ(afterSaving, "Errore: database in sola lettura: " + drive.nativeDatabasePath());
     saveAGear();
     EXPECT_EQ(status(), "Inserimento effettuato con successo");
 }
 
 TEST_F(DamagedDatabase, ADeletedFileIsStartedAnewEmpty)
 {
+#ifdef Q_OS_WIN
+    // Windows keeps a file that a program has open: the window goes on with its gears.
+    EXPECT_FALSE(QFile::remove(drive.databasePath()));
+    click("Command1");
+    EXPECT_EQ(listed(), 3);
+    return;
+#endif
     ASSERT_TRUE(QFile::remove(drive.databasePath()));
     click("Command1");
     EXPECT_EQ(status(), "Lista Completa ");

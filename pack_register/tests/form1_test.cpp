@@ -393,7 +393,8 @@ TEST_F(PackWindow, AMissingGraphIsNamedAndNothingIsShown)
     // The message names the file that was looked for on this system too.
     EXPECT_TRUE(status().startsWith(
         "Errore: impossibile mostrare il grafico c:\\tkx\\img\\nowhere.jpeg ("
-        + QDir::toNativeSeparators(drive.path() + "/TKX/img/nowhere.jpeg") + ": "))
+            + QDir::toNativeSeparators(drive.path() + "/TKX/img/nowhere.jpeg") + ": ",
+        platform::testkit::fileNameCase))
         << status().toStdString();
     // The state stayed "A": once the file is there, the next press shows it.
     writeGraph("nowhere", Qt::green);

@@ -60,9 +60,13 @@ TEST(DatabaseFile, FolderAndFileAreMatchedWithoutRegardToCase)
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    EXPECT_EQ(drive.databasePath(), drive.path() + "/tkx/db.sqlite");
+    EXPECT_EQ(drive.databasePath().compare(drive.path() + "/tkx/db.sqlite",
+                                           testkit::fileNameCase),
+              0);
     EXPECT_EQ(drive.rows("SELECT ID, M FROM Gears"), (QList<QStringList>{{"5", "48"}}));
-    EXPECT_FALSE(QFileInfo::exists(drive.path() + "/TKX"));
+    EXPECT_EQ(QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"tkx"});
+    EXPECT_EQ(QDir(drive.path() + "/tkx").entryList({"*.sqlite"}), QStringList{"db.sqlite"});
 }
 
 TEST(Statements, ReachTheObserverExactlyAsSent)
@@ -189,7 +193,7 @@ TEST(Failures, CarryTheEnginesDescription)
     file.write(QByteArray(4096, 'x'));
     file.close();
     EXPECT_EQ(failureOf([&] { openOn(notADatabase); }),
-              "file is not a database: " + notADatabase.databasePath());
+              "file is not a database: " + notADatabase.nativeDatabasePath());
 
     TempDrive unreadable;
     ASSERT_TRUE(QDir(unreadable.path()).mkpath("TKX/DB.sqlite"));
@@ -207,7 +211,7 @@ TEST(Locking, AWriterWaitsForAnotherProgramsLock)
 
     Connection impatient = openOn(drive, 50);
     EXPECT_EQ(failureOf([&] { impatient.execute("INSERT INTO Gears (D) VALUES (1)"); }),
-              "database is locked: " + drive.databasePath());
+              "database is locked: " + drive.nativeDatabasePath());
 
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,4 +1,5 @@
 #include "platform/drivepath.h"
+#include "platform/tests/testing.h"
 #include "platform/failure.h"
 
 #include <QDir>
@@ -23,8 +24,13 @@ TEST(WindowsPath, ResolvesUnderTheDriveFolderMatchingExistingNamesInAnyCase)
         {"C:\\New\\Folder\\", root + "/New/Folder"},
         {"C:/tkx/img/a b.jpeg", root + "/Tkx/IMG/a b.jpeg"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(resolveWindowsPath(root, c.windowsPath), c.expected) << c.windowsPath;
+    for (const Case &c : cases) {
+        // On Windows itself any spelling names the existing folder.
+        EXPECT_EQ(resolveWindowsPath(root, c.windowsPath).compare(c.expected,
+                                                                  platform::testkit::fileNameCase),
+                  0)
+            << c.windowsPath << " " << resolveWindowsPath(root, c.windowsPath).toStdString();
+    }
 }
 
 TEST(WindowsPath, RefusesOtherDrivesAndWaysOutOfTheDriveFolder)

@@ -23,6 +23,11 @@ QString TempDrive::databasePath() const
     return databaseFilePath(accessConnectionString, path());
 }
 
+QString TempDrive::nativeDatabasePath() const
+{
+    return QDir::toNativeSeparators(databasePath());
+}
+
 void TempDrive::exec(const QString &sql) const
 {
     Connection connection;

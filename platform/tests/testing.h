@@ -29,6 +29,8 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString databasePath() const;
+    // The same path as the programs' messages show it (with the system's separators).
+    QString nativeDatabasePath() const;
     // Runs statements straight on the database file, to seed it or to damage it.
     void exec(const QString &sql) const;
     // The rows of a query, each as the texts of its fields ("<null>" for no value).
@@ -43,6 +45,13 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// How the system compares file names: Windows finds a file whatever the case of its name.
+#ifdef Q_OS_WIN
+inline constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
+#endif
 
 // The path of an Access test file of the suite: team.mdb (the team's tables), other-shapes.mdb
 // (other names and cases, a text D, no QTY, an extra column), gears-only.mdb, unrelated.mdb
