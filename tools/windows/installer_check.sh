@@ -18,7 +18,8 @@ say "installing $(basename "$installer") silently into the Wine prefix"
 wine "$installer" /S
 wineserver -w
 for program in rodavo celvane trimbel; do
-    [ -f "$installed/bin/$program.exe" ] || { say "not installed: $program.exe"; failures=$((failures + 1)); }
+    [ -f "$installed/bin/$program.exe" ] \
+        || { say "not installed: $program.exe"; failures=$((failures + 1)); }
     find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TKX racing tools" \
         -iname "$program.lnk" | grep -q . || { say "no Start-menu shortcut for $program"; \
         failures=$((failures + 1)); }
