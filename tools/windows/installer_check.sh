@@ -7,7 +7,7 @@
 set -euo pipefail
 installer="$1" screenshot="$2" docs="$3"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEPREFIX="${WINEPREFIX:-$HOME/.cache/tkx-windows/wineprefix}"
+export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tkx-windows/wineprefix}"
 say() { printf 'tkx: %s\n' "$*" >&2; }
 failures=0
 drive_c="$WINEPREFIX/drive_c"

@@ -4,7 +4,7 @@
 # .exe files as they run native programs. TKX_WINDOWS_QT names Qt's Windows prefix.
 set -euo pipefail
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEPREFIX="${WINEPREFIX:-$HOME/.cache/tkx-windows/wineprefix}"
+export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tkx-windows/wineprefix}"
 runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
 export WINEPATH="${TKX_WINDOWS_QT:?}/bin;$runtime;/usr/x86_64-w64-mingw32/lib"
 export QT_PLUGIN_PATH="${TKX_WINDOWS_QT}/plugins"
