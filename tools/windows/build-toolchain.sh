@@ -18,8 +18,8 @@ sudo=()
 fetch_source() {
     local package="$1"
     if ! ls "$cache/src/${package}"_*.orig.tar.* >/dev/null 2>&1; then
-        if ! apt-get source --download-only -qq "$package" >/dev/null 2>&1 \
-                </dev/null; then
+        if ! (cd "$cache/src" && apt-get source --download-only -qq "$package" \
+                >/dev/null 2>&1 </dev/null); then
             local sources=/etc/apt/sources.list.d/tkx-deb-src.sources
             if [ ! -e "$sources" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
                 say "adding Debian's source entries beside the machine's own"
@@ -27,8 +27,8 @@ fetch_source() {
                     | "${sudo[@]}" tee "$sources" >/dev/null
                 "${sudo[@]}" apt-get update -qq
             fi
+            (cd "$cache/src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
         fi
-        (cd "$cache/src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
     fi
     ls "$cache/src/${package}"_*.orig.tar.* | head -n 1
 }
