@@ -451,25 +451,7 @@ bool Connection::hasTable(const QString &name) const
 {
     if (!m_db)
         throw DatabaseError(QStringLiteral("The connection is closed."));
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                 "AND name = ?1 COLLATE NOCASE", -1, &stmt, nullptr)
-        != SQLITE_OK) {
-        raise(m_db);
-    }
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        raise(m_db);
-    return rc == SQLITE_ROW;
-}
-
-QString Connection::filePath() const
-{
-    const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
-    return file ? QDir::toNativeSeparators(QFile::decodeName(file)) : QString();
+    return namesIn(m_db).contains(name, Qt::CaseInsensitive);
 }
 
 qint64 Connection::execute(const QString &sql)
@@ -536,19 +518,13 @@ void copyDatabase(sqlite3 *db, const QString &path)
 // The first of the suite's tables or columns that the database lacks, or nothing.
 QString missingPartOf(const Connection &connection)
 {
+    const QStringList tables = namesIn(connection.handle());
     for (const TableLayout &table : suiteTables()) {
-        if (!connection.hasTable(table.name))
+        if (!tables.contains(table.name, Qt::CaseInsensitive))
             return QStringLiteral("manca la tabella ") + table.name;
-        Recordset columns;
-        QStringList present;
-        for (columns.open(QStringLiteral("SELECT name FROM pragma_table_info('") + table.name
-                              + QStringLiteral("')"),
-                          connection);
-             !columns.eof(); columns.moveNext()) {
-            present << columns.text(QStringLiteral("name"));
-        }
+        const QStringList columns = namesIn(connection.handle(), table.name);
         for (const QString &column : table.columns) {
-            if (!present.contains(column, Qt::CaseInsensitive))
+            if (!columns.contains(column, Qt::CaseInsensitive))
                 return QStringLiteral("manca la colonna ") + table.name + u'.' + column;
         }
     }

@@ -75,8 +75,6 @@ public:
     void openPathReadOnly(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Whether the database has a table of this name, matched without regard to case.
     bool hasTable(const QString &name) const;
-    // The database file's path on this system.
-    QString filePath() const;
     // Writes a consistent copy of the whole database to path with SQLite's online backup,
     // correct while another program writes. The copy is one self-contained file; a file at
     // path is replaced only once the copy is complete.

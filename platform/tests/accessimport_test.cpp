@@ -14,22 +14,13 @@
 
 using namespace platform;
 using platform::testkit::accessTestBytes;
+using platform::testkit::failureOf;
 using platform::testkit::TempDrive;
 
 namespace {
 
 const QString teamMessage =
     QStringLiteral("Importati 11 ingranaggi e 5 pacchi da C:\\TKX\\DB.mdb");
-
-QString failureOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 QString reportOf(const TempDrive &drive)
 {

@@ -12,6 +12,7 @@
 
 using namespace platform;
 using platform::testkit::RecordedStatements;
+using platform::testkit::failureOf;
 using platform::testkit::TempDrive;
 
 namespace {
@@ -21,16 +22,6 @@ Connection openOn(const TempDrive &drive, int busyTimeoutMs = Connection::defaul
     Connection connection;
     connection.open(accessConnectionString, drive.path(), busyTimeoutMs);
     return connection;
-}
-
-QString failureOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const DatabaseError &error) {
-        return error.description();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 } // namespace

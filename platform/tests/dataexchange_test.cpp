@@ -14,19 +14,10 @@
 #include <thread>
 
 using namespace platform;
+using platform::testkit::failureOf;
 using platform::testkit::TempDrive;
 
 namespace {
-
-QString failureOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 QByteArray contentsOf(const QString &path)
 {

@@ -16,19 +16,10 @@
 
 
 using namespace platform;
+using platform::testkit::failureOf;
 using platform::testkit::TempDrive;
 
 namespace {
-
-QString failureOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 QList<QStringList> rowsOf(const QString &drive, const QString &sql)
 {

@@ -1,6 +1,7 @@
 #include "platform/tests/testing.h"
 
 #include "platform/controls.h"
+#include "platform/failure.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -59,6 +60,16 @@ QStringList TempDrive::entries() const
         found << QDir(path()).relativeFilePath(it.next());
     found.sort();
     return found;
+}
+
+QString failureOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const Failure &failure) {
+        return failure.description();
+    }
+    return QStringLiteral("<no failure>");
 }
 
 QString accessTestFile(const QString &name)

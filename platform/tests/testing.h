@@ -60,6 +60,9 @@ QString accessTestFile(const QString &name);
 // The bytes of an Access test file.
 QByteArray accessTestBytes(const QString &name);
 
+// The description of the Failure that step throws, or "<no failure>".
+QString failureOf(const std::function<void()> &step);
+
 // Collects the text of every statement sent while it lives.
 class RecordedStatements
 {
