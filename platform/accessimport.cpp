@@ -67,9 +67,11 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
                              ImportRule rule, const QString &sourceName, int timeLimitMs)
 {
 #ifdef TKX_NO_ACCESS_IMPORT
-    return failed(QStringLiteral("questa versione non legge i file Access (manca la libreria "
-                                 "libmdb): importare il file con la versione per Linux o con "
-                                 "--import-access"));
+    AccessImport unavailable = failed(QStringLiteral(
+        "questa versione non legge i file Access (manca la libreria libmdb): importare il "
+        "file con la versione per Linux (--import-access)"));
+    unavailable.outcome = AccessImport::Outcome::Unavailable;
+    return unavailable;
 #endif
     const QString program = importProgram();
     if (program.isEmpty())
@@ -123,6 +125,8 @@ QString importAtStart(const QString &driveFolder)
         return importedMessage(import.gears, import.packs, sourceName);
     case AccessImport::Outcome::NotEmpty:
         return {};
+    case AccessImport::Outcome::Unavailable:
+        return sourceName + QStringLiteral(" non importato: ") + import.reason;
     case AccessImport::Outcome::Failed:
         break;
     }

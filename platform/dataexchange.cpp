@@ -69,6 +69,7 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
         throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "
                                      "importato (") + QDir::toNativeSeparators(database) + u')');
     case AccessImport::Outcome::Failed:
+    case AccessImport::Outcome::Unavailable:
         break;
     }
     throw Failure(QStringLiteral("importazione di ") + native(file)

@@ -61,7 +61,24 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
 
 } // namespace
 
-#ifndef TKX_NO_ACCESS_IMPORT
+#ifdef TKX_NO_ACCESS_IMPORT
+
+// Without an Access reader the window says why the old file was not imported and works on
+// its own database.
+TEST(GearImport, ABuildWithoutTheReaderOpensOnItsOwnDatabaseAndSaysWhy)
+{
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    gear_inventory::Form1 window(drive.path());
+    EXPECT_TRUE(status(window).startsWith("C:\\TKX\\DB.mdb non importato: questa versione "
+                                          "non legge i file Access"))
+        << status(window).toStdString();
+    saveAGear(window);
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+    EXPECT_EQ(drive.rows("SELECT ID FROM Gears"), (QList<QStringList>{{"1"}}));
+}
+
+#else
 
 TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
 {

@@ -40,14 +40,16 @@ qint64 countOf(const TempDrive &drive, const char *table)
 
 #ifdef TKX_NO_ACCESS_IMPORT
 
-// A build without libmdb says so where the import would run, and creates nothing.
+// A build without libmdb says so where the import would run, creates nothing and lets the
+// program start on its own database.
 TEST(AccessImport, ABuildWithoutTheReaderSaysSoAndCreatesNothing)
 {
     TempDrive drive;
     drive.putAccessFile("team.mdb");
-    const QString failure = failureOf([&] { importAtStart(drive.path()); });
-    EXPECT_TRUE(failure.contains("questa versione non legge i file Access"))
-        << failure.toStdString();
+    const QString message = importAtStart(drive.path());
+    EXPECT_TRUE(message.startsWith("C:\\TKX\\DB.mdb non importato: questa versione non legge "
+                                   "i file Access"))
+        << message.toStdString();
     EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
 }
 
