@@ -83,6 +83,9 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     QCoreApplication::setApplicationVersion(suiteVersion());
 
     QCommandLineParser parser;
+    // Qt's own options are single-dash words ("-style fusion", "-platform offscreen"): read
+    // as one name each, they are known for Qt's and let through; as letters, they were not.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(info.description);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

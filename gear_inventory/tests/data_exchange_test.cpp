@@ -167,6 +167,23 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     EXPECT_TRUE(status(window).startsWith("Errore: ")) << status(window).toStdString();
 }
 
+// Qt's own single-dash options reach the window system; anything else is refused.
+TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
+{
+    TempDrive drive;
+    const QString csv = drive.path() + "/g.csv";
+    ProgramRun run = rodavo(drive, {"-platform", "offscreen", "-style", "fusion",
+                                    "-reverse", "--export-csv", csv});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(csv));
+    for (const QStringList &refused : {QStringList{"-bogus"}, QStringList{"--bogus"},
+                                       QStringList{"-x", "--export-csv", csv}}) {
+        run = rodavo(drive, refused);
+        EXPECT_EQ(run.exitCode, 2) << refused.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Unknown option")) << run.err.toStdString();
+    }
+}
+
 #ifndef TKX_NO_ACCESS_IMPORT
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
