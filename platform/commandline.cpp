@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -49,6 +50,20 @@ void useStartingConsole()
 
 void print(FILE *stream, const QString &text)
 {
+#ifdef Q_OS_WIN
+    // A console shows its own code page, not the program's: text goes to it as UTF-16, so
+    // that "velocità" reads the same in any console. Files and pipes get the local 8-bit
+    // text that Windows programs write.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const std::wstring wide = text.toStdWString();
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+#endif
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }

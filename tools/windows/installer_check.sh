@@ -16,7 +16,8 @@ installed="$drive_c/Program Files/TKX racing tools"
 
 say "installing $(basename "$installer") silently into the Wine prefix"
 wine "$installer" /S
-wineserver -w
+# Wine's services can outlive the installer by a long while in a prefix used before.
+timeout 120 wineserver -w || wineserver -k
 for program in rodavo celvane trimbel; do
     [ -f "$installed/bin/$program.exe" ] \
         || { say "not installed: $program.exe"; failures=$((failures + 1)); }
@@ -29,7 +30,7 @@ done
 # Each program on a virtual display, drawn by the Windows platform plugin (Wine's windows).
 rm -rf "$drive_c/TKX"
 display=:$((150 + RANDOM % 50))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 sleep 1
