@@ -2,6 +2,7 @@
 #include "platform/controls.h"
 #include "platform/tests/testing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +10,10 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using platform::testkit::TempDrive;
 
@@ -36,12 +41,36 @@ protected:
             platform::setFieldText(window->findChild<QWidget *>(name), value);
         click("Command2");
     }
+#ifdef Q_OS_WIN
+    // Another program holds the file open and lets others read it but not write it, as a
+    // backup or synchronising tool does. (Wine, run as root, does not enforce the file's
+    // read-only attribute; sharing it enforces as Windows does.)
+    bool makeReadOnly(bool readOnly)
+    {
+        if (!readOnly) {
+            CloseHandle(m_holder);
+            m_holder = INVALID_HANDLE_VALUE;
+            return true;
+        }
+        m_holder = CreateFileW(reinterpret_cast<const wchar_t *>(
+                                   QDir::toNativeSeparators(drive.databasePath()).utf16()),
+                               GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        return m_holder != INVALID_HANDLE_VALUE;
+    }
+    void TearDown() override
+    {
+        if (m_holder != INVALID_HANDLE_VALUE)
+            makeReadOnly(false);
+    }
+    HANDLE m_holder = INVALID_HANDLE_VALUE;
+#else
     // Sets the file's immutable flag, which even root cannot write past; false where the
     // file system does not allow it.
     bool makeReadOnly(bool readOnly)
     {
         return QProcess::execute("chattr", {readOnly ? "+i" : "-i", drive.databasePath()}) == 0;
     }
+#endif
 
     TempDrive drive;
     std::optional<gear_inventory::Form1> window;
@@ -88,12 +117,12 @@ TEST_F(DamagedDatabase, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
 
 TEST_F(DamagedDatabase, AReadOnlyFileIsReadButNotWritten)
 {
-    if (!makeReadOnly(true))
-        GTEST_SKIP() << "the file system does not allow an immutable file here";
     // The program starts on the file as it finds it. (A running program keeps the file's
     // handles open, as SQLite does while a connection holds locks, and may still write its
     // log.)
     window.reset();
+    if (!makeReadOnly(true))
+        GTEST_SKIP() << "the file system does not allow an immutable file here";
     window.emplace(drive.path());
     click("Command1");
     const QString afterLoading = status();
@@ -119,6 +148,10 @@ TEST_F(DamagedDatabase, AFolderThatCannotBeWrittenStillListsTheGears)
     window.reset();
     drive.rows("SELECT 1");
     ASSERT_FALSE(QFile::exists(drive.databasePath() + "-wal"));
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps a folder from being written only by its access rights, "
+                    "which Wine does not enforce";
+#endif
     if (QProcess::execute("chattr", {"+i", folder}) != 0)
         GTEST_SKIP() << "the file system does not allow an immutable folder here";
     window.emplace(drive.path());

@@ -46,6 +46,10 @@ TEST(Faults, AFolderThatCannotBeWrittenIsReadAndRefusesWritesUntilItCanAgain)
     TempDrive drive;
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1), (22, '48', 'C', 2)");
     const QString folder = drive.path() + "/TKX";
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps a folder from being written only by its access rights, "
+                    "which Wine does not enforce";
+#endif
     if (!setImmutable(folder, true))
         GTEST_SKIP() << "the file system does not allow an immutable folder here";
 
@@ -63,6 +67,9 @@ TEST(Faults, AFolderThatCannotBeWrittenIsReadAndRefusesWritesUntilItCanAgain)
 
 TEST(Faults, AFullDiskLeavesTheDataReadable)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a small file system is mounted with Linux's mount";
+#endif
     QTemporaryDir mountPoint;
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=512k", "tmpfs",
                                     mountPoint.path()}) != 0)
