@@ -99,7 +99,7 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
 
     QCommandLineParser parser;
     // Qt's own options are single-dash words ("-style fusion", "-platform offscreen"): read
-    // as one name each, they are known for Qt's and let through; as letters, they were not.
+    // as whole names they are recognised and let through, where as letters they were not.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(info.description);
     const QCommandLineOption help = parser.addHelpOption();
