@@ -59,15 +59,22 @@ QString insertStatement(const TableLayout &layout)
            + parameters.join(QStringLiteral(", ")) + u')';
 }
 
+// The records of the suite's tables, as a sum that a query can add to.
+const QString recordCount =
+    QStringLiteral("(SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo)");
+
+bool isZero(const QString &sum, const Connection &connection)
+{
+    Recordset result;
+    result.open(QStringLiteral("SELECT ") + sum + QStringLiteral(" AS Sum"), connection);
+    return result.value(QStringLiteral("Sum")).toLongLong() == 0;
+}
+
 bool allowedBy(ImportRule rule, const Connection &connection)
 {
     if (rule == ImportRule::IntoUnusedDatabase)
         return isUnusedDatabase(connection);
-    Recordset used;
-    used.open(QStringLiteral("SELECT (SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo) "
-                             "AS Used"),
-              connection);
-    return used.value(QStringLiteral("Used")).toLongLong() == 0;
+    return isZero(recordCount, connection);
 }
 
 QString listOrNone(const QStringList &items)
@@ -81,12 +88,9 @@ bool isUnusedDatabase(const Connection &connection)
 {
     // sqlite_sequence keeps the highest ID that each table ever gave, deleted records
     // included; user_version marks a database that an import filled, even with nothing.
-    Recordset used;
-    used.open(QStringLiteral("SELECT (SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo) "
-                             "+ (SELECT COUNT(*) FROM sqlite_sequence) "
-                             "+ (SELECT user_version FROM pragma_user_version) AS Used"),
-              connection);
-    return used.value(QStringLiteral("Used")).toLongLong() == 0;
+    return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM sqlite_sequence) "
+                                               "+ (SELECT user_version FROM pragma_user_version)"),
+                  connection);
 }
 
 bool isImportedTable(const QString &accessTable)

@@ -260,22 +260,41 @@ QStringList namesIn(sqlite3 *db, const QString &table = {})
     return names;
 }
 
-// The statements that bring the file to today's layout: missing tables, missing columns.
-QStringList schemaChanges(sqlite3 *db)
+// A part of the suite's layout that a database lacks: a whole table (no column named) or one
+// column of a table that is there.
+struct MissingPart
 {
-    const QStringList present = namesIn(db);
-    QStringList changes;
+    const TableLayout *table;
+    QString column;
+};
+
+QList<MissingPart> missingParts(sqlite3 *db)
+{
+    const QStringList tables = namesIn(db);
+    QList<MissingPart> missing;
     for (const TableLayout &table : suiteTables()) {
-        if (!present.contains(table.name, Qt::CaseInsensitive)) {
-            changes << createStatement(table);
+        if (!tables.contains(table.name, Qt::CaseInsensitive)) {
+            missing.append({&table, QString()});
             continue;
         }
         const QStringList columns = namesIn(db, table.name);
         for (const QString &column : table.columns) {
             if (!columns.contains(column, Qt::CaseInsensitive))
-                changes << QStringLiteral("ALTER TABLE ") + table.name + QStringLiteral(" ADD ")
-                               + columnDefinition(table, column);
+                missing.append({&table, column});
         }
+    }
+    return missing;
+}
+
+// The statements that bring the file to today's layout: missing tables, missing columns.
+QStringList schemaChanges(sqlite3 *db)
+{
+    QStringList changes;
+    for (const auto &[table, column] : missingParts(db)) {
+        changes << (column.isEmpty() ? createStatement(*table)
+                                     : QStringLiteral("ALTER TABLE ") + table->name
+                                           + QStringLiteral(" ADD ")
+                                           + columnDefinition(*table, column));
     }
     return changes;
 }
@@ -518,17 +537,13 @@ void copyDatabase(sqlite3 *db, const QString &path)
 // The first of the suite's tables or columns that the database lacks, or nothing.
 QString missingPartOf(const Connection &connection)
 {
-    const QStringList tables = namesIn(connection.handle());
-    for (const TableLayout &table : suiteTables()) {
-        if (!tables.contains(table.name, Qt::CaseInsensitive))
-            return QStringLiteral("manca la tabella ") + table.name;
-        const QStringList columns = namesIn(connection.handle(), table.name);
-        for (const QString &column : table.columns) {
-            if (!columns.contains(column, Qt::CaseInsensitive))
-                return QStringLiteral("manca la colonna ") + table.name + u'.' + column;
-        }
-    }
-    return {};
+    const QList<MissingPart> missing = missingParts(connection.handle());
+    if (missing.isEmpty())
+        return {};
+    const auto &[table, column] = missing.first();
+    if (column.isEmpty())
+        return QStringLiteral("manca la tabella ") + table->name;
+    return QStringLiteral("manca la colonna ") + table->name + u'.' + column;
 }
 
 } // namespace
