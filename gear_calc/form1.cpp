@@ -4,11 +4,11 @@
 #include "gear_calc/icon.h"
 #include "gear_calc/stock.h"
 #include "gear_calc/tables.h"
-#include "platform/controls.h"
-#include "platform/drivepath.h"
-#include "platform/failure.h"
-#include "platform/numbers.h"
-#include "platform/operation.h"
+#include "platform/store/drivepath.h"
+#include "platform/store/failure.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/numbers.h"
+#include "platform/ui/operation.h"
 
 #include <QCheckBox>
 #include <QFrame>

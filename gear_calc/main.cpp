@@ -1,5 +1,5 @@
 #include "gear_calc/form1.h"
-#include "platform/commandline.h"
+#include "platform/exchange/commandline.h"
 
 #include <QApplication>
 

@@ -1,7 +1,8 @@
 #include "gear_calc/stock.h"
 
-#include "platform/database.h"
-#include "platform/drivepath.h"
+#include "platform/store/connection.h"
+#include "platform/store/drivepath.h"
+#include "platform/store/location.h"
 
 #include <QDir>
 #include <QFileInfo>

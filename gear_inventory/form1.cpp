@@ -2,11 +2,11 @@
 
 #include "gear_inventory/gears.h"
 #include "gear_inventory/icon.h"
-#include "platform/accessimport.h"
-#include "platform/controls.h"
-#include "platform/dataexchange.h"
-#include "platform/inputs.h"
-#include "platform/operation.h"
+#include "platform/exchange/accessimport.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datamenu.h"
+#include "platform/ui/inputs.h"
+#include "platform/ui/operation.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/database.h"
+#include "platform/store/databaseslots.h"
 
 #include <QWidget>
 

@@ -1,7 +1,8 @@
 #include "gear_inventory/gears.h"
 
-#include "platform/controls.h"
-#include "platform/database.h"
+#include "platform/store/connection.h"
+#include "platform/store/statement.h"
+#include "platform/ui/controls.h"
 
 namespace gear_inventory {
 

@@ -1,6 +1,6 @@
 #include "gear_inventory/icon.h"
 
-#include "platform/drawing.h"
+#include "platform/ui/drawing.h"
 
 #include <QPainter>
 

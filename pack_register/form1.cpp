@@ -2,12 +2,12 @@
 
 #include "pack_register/icon.h"
 #include "pack_register/packs.h"
-#include "platform/accessimport.h"
-#include "platform/controls.h"
-#include "platform/dataexchange.h"
-#include "platform/drivepath.h"
-#include "platform/inputs.h"
-#include "platform/operation.h"
+#include "platform/exchange/accessimport.h"
+#include "platform/store/drivepath.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datamenu.h"
+#include "platform/ui/inputs.h"
+#include "platform/ui/operation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "pack_register/icon.h"
 
-#include "platform/drawing.h"
+#include "platform/ui/drawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "pack_register/form1.h"
-#include "platform/drivepath.h"
-#include "platform/commandline.h"
-#include "platform/dataexchange.h"
+#include "platform/exchange/commandline.h"
+#include "platform/exchange/datatasks.h"
+#include "platform/store/drivepath.h"
 
 #include <QApplication>
 

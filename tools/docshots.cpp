@@ -4,7 +4,8 @@
 #include "gear_calc/form1.h"
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
-#include "platform/database.h"
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
 
 #include <QApplication>
 #include <QCheckBox>

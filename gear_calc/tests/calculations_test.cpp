@@ -1,6 +1,6 @@
 #include "gear_calc/calculations.h"
 #include "gear_calc/tables.h"
-#include "platform/numbers.h"
+#include "platform/ui/numbers.h"
 
 #include <QLocale>
 

@@ -5,7 +5,8 @@
 #include "gear_inventory/form1.h"
 #include "gear_inventory/gears.h"
 #include "platform/bench/benchkit.h"
-#include "platform/database.h"
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,9 @@
 #include "gear_inventory/form1.h"
-#include "platform/controls.h"
-#include "platform/csv.h"
-#include "platform/dataexchange.h"
-#include "platform/tests/testing.h"
+#include "platform/exchange/csv.h"
+#include "platform/exchange/export.h"
+#include "platform/testkit/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datamenu.h"
 
 #include <QAction>
 #include <QDir>

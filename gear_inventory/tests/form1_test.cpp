@@ -1,5 +1,5 @@
 #include "gear_inventory/form1.h"
-#include "platform/tests/testing.h"
+#include "platform/testkit/testing.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "gear_inventory/form1.h"
 #include "gear_inventory/gears.h"
-#include "platform/tests/testing.h"
+#include "platform/testkit/testing.h"
 
 #include <QApplication>
 #include <QComboBox>

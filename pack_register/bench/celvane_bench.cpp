@@ -5,7 +5,8 @@
 #include "pack_register/form1.h"
 #include "pack_register/packs.h"
 #include "platform/bench/benchkit.h"
-#include "platform/database.h"
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
 
 #include <QComboBox>
 #include <QLineEdit>

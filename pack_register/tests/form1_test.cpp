@@ -1,9 +1,10 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
 #include "pack_register/packs.h"
-#include "platform/controls.h"
-#include "platform/dataexchange.h"
-#include "platform/tests/testing.h"
+#include "platform/store/location.h"
+#include "platform/testkit/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datamenu.h"
 
 #include <QAction>
 #include <QComboBox>

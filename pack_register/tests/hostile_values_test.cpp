@@ -1,6 +1,6 @@
 #include "pack_register/form1.h"
-#include "platform/controls.h"
-#include "platform/tests/testing.h"
+#include "platform/testkit/testing.h"
+#include "platform/ui/controls.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "pack_register/packs.h"
-#include "platform/database.h"
-#include "platform/tests/testing.h"
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
+#include "platform/testkit/testing.h"
 
 #include <gtest/gtest.h>
 

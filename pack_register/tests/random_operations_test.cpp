@@ -1,7 +1,7 @@
 #include "pack_register/form1.h"
-#include "platform/controls.h"
-#include "platform/inputs.h"
-#include "platform/tests/testing.h"
+#include "platform/testkit/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/inputs.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The import of an old Access database at a program's first start, against its floor: libmdb
 // reading the same rows in this process, and one SQLite transaction inserting them.
 
-#include "platform/accessfile.h"
-#include "platform/accessimport.h"
-#include "platform/accesstransfer.h"
 #include "platform/bench/benchkit.h"
-#include "platform/database.h"
+#include "platform/exchange/accessfile.h"
+#include "platform/exchange/accessimport.h"
+#include "platform/exchange/accesstransfer.h"
+#include "platform/store/connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

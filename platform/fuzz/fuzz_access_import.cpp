@@ -2,9 +2,9 @@
 // import or a failure with its reason, never a crash, whatever libmdb does with the file in
 // the import's own process.
 
-#include "platform/accessimport.h"
-#include "platform/database.h"
-#include "platform/failure.h"
+#include "platform/exchange/accessimport.h"
+#include "platform/store/connection.h"
+#include "platform/store/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // CSV: any text is read or refused without harm, and any record written reads back as the
 // same fields. The input is split at NUL bytes into the fields of one record.
 
-#include "platform/csv.h"
-#include "platform/failure.h"
+#include "platform/exchange/csv.h"
+#include "platform/store/failure.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The one-statement guard: any text sent as a statement is run alone or refused, on a
 // read-only connection in a folder of its own, never crashing the program.
 
-#include "platform/database.h"
+#include "platform/store/connection.h"
 
 #include <QDir>
 #include <QTemporaryDir>

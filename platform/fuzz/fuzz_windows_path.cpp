@@ -1,8 +1,8 @@
 // Windows paths as the programs' texts and files name them: a path is refused or resolves
 // under the folder that stands for drive C:, never above it.
 
-#include "platform/drivepath.h"
-#include "platform/failure.h"
+#include "platform/store/drivepath.h"
+#include "platform/store/failure.h"
 
 #include <QDir>
 #include <QTemporaryDir>

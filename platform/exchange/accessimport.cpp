@@ -1,0 +1,146 @@
+#include "platform/exchange/accessimport.h"
+
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace platform {
+
+namespace {
+
+// The import program: beside the running program (Windows, the build tree), in the
+// package's libexec folder, or where this build made it.
+QString importProgram()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("tkx-access-import.exe");
+#else
+    const QString name = QStringLiteral("tkx-access-import");
+#endif
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QString here = QCoreApplication::applicationDirPath();
+        candidates << here + u'/' + name
+                   << here + QStringLiteral("/../libexec/tkx-racing-tools/") + name;
+    }
+#ifdef TKX_ACCESS_IMPORT_BUILD_PATH
+    candidates << QStringLiteral(TKX_ACCESS_IMPORT_BUILD_PATH);
+#endif
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return {};
+}
+
+AccessImport failed(const QString &reason)
+{
+    AccessImport result;
+    result.reason = reason;
+    return result;
+}
+
+// Whether the database at path has held a record or been imported into at some time; a
+// file that cannot be read counts as used, so that nothing is imported over it.
+bool isUsed(const QString &path)
+{
+    try {
+        Connection connection;
+        connection.openPathReadOnly(path);
+        return !isUnusedDatabase(connection);
+    } catch (const DatabaseError &) {
+        return true;
+    }
+}
+
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
+}
+
+} // namespace
+
+AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
+                             ImportRule rule, const QString &sourceName, int timeLimitMs)
+{
+#ifdef TKX_NO_ACCESS_IMPORT
+    AccessImport unavailable = failed(QStringLiteral(
+        "questa versione non legge i file Access (manca la libreria libmdb): importare il "
+        "file con la versione per Linux (--import-access)"));
+    unavailable.outcome = AccessImport::Outcome::Unavailable;
+    return unavailable;
+#endif
+    const QString program = importProgram();
+    if (program.isEmpty())
+        return failed(QStringLiteral("manca il programma di importazione tkx-access-import"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, {rule == ImportRule::IntoUnusedDatabase ? QStringLiteral("unused")
+                                                                   : QStringLiteral("empty"),
+                            accessFile, databaseFile, sourceName});
+    if (!process.waitForStarted())
+        return failed(QStringLiteral("il programma di importazione non parte: ")
+                      + process.errorString());
+    if (!process.waitForFinished(timeLimitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return failed(QStringLiteral("la lettura non è finita entro %1 secondi "
+                                     "(file danneggiato?)").arg(timeLimitMs / 1000));
+    }
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    const QString answer = lines.isEmpty() ? QString() : lines.last();
+    if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty())
+        return failed(QStringLiteral("la lettura del file si è interrotta (file danneggiato)"));
+
+    AccessImport result;
+    const QStringList words = answer.split(u' ');
+    if (words.first() == QLatin1String("imported") && words.size() == 3) {
+        result.outcome = AccessImport::Outcome::Imported;
+        result.gears = words.at(1).toLongLong();
+        result.packs = words.at(2).toLongLong();
+    } else if (words.first() == QLatin1String("not-empty")) {
+        result.outcome = AccessImport::Outcome::NotEmpty;
+    } else {
+        result.reason = answer.section(u' ', 1);
+    }
+    return result;
+}
+
+QString importAtStart(const QString &driveFolder)
+{
+    const QString access = accessFilePath(accessConnectionString, driveFolder);
+    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    if (!QFileInfo(access).isFile() || (QFileInfo::exists(database) && isUsed(database)))
+        return {};
+    const QString sourceName = accessFileWindowsPath(accessConnectionString);
+    const AccessImport import = runAccessImport(access, database,
+                                                ImportRule::IntoUnusedDatabase, sourceName);
+    switch (import.outcome) {
+    case AccessImport::Outcome::Imported:
+        return importedMessage(import.gears, import.packs, sourceName);
+    case AccessImport::Outcome::NotEmpty:
+        return {};
+    case AccessImport::Outcome::Unavailable:
+        return sourceName + QStringLiteral(" non importato: ") + import.reason;
+    case AccessImport::Outcome::Failed:
+        break;
+    }
+    throw Failure(QStringLiteral("Importazione di ") + sourceName
+                  + QStringLiteral(" non riuscita: ") + import.reason + QStringLiteral(" (")
+                  + QDir::toNativeSeparators(access) + u')');
+}
+
+QString importedMessage(qint64 gears, qint64 packs, const QString &sourceName)
+{
+    return QStringLiteral("Importati ") + counted(gears, "ingranaggio", "ingranaggi")
+           + QStringLiteral(" e ") + counted(packs, "pacco", "pacchi") + QStringLiteral(" da ")
+           + sourceName;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/exchange/accesstransfer.h"
+
+#include <QString>
+
+namespace platform {
+
+// What a run of the import program gave.
+struct AccessImport
+{
+    // Unavailable: this build has no Access reader (reason says so).
+    enum class Outcome { Imported, NotEmpty, Failed, Unavailable };
+    Outcome outcome = Outcome::Failed;
+    qint64 gears = 0;
+    qint64 packs = 0;
+    QString reason; // why it failed
+};
+
+// Imports the Access file into the database file through the import program
+// (tkx-access-import), in a process of its own: a damaged file that makes libmdb crash or
+// loop fails the import after at most timeLimitMs, and the calling program goes on.
+AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
+                             ImportRule rule, const QString &sourceName,
+                             int timeLimitMs = 30000);
+
+// At a program's start: when the Access file of the connection string exists under
+// driveFolder and the database has never held a record (or does not exist yet), imports the
+// Access file and gives the message that says what came from where; otherwise gives nothing.
+// A failed import leaves the database as it was (not created when it was missing), so that
+// the next start tries again, and stops with a Failure that names the file and the reason.
+// A build without an Access reader gives the message that the file was not imported and
+// why, and the program starts on its own database, which stays unused until a record is
+// saved: a build that reads Access files still imports into it.
+QString importAtStart(const QString &driveFolder);
+
+// "Importati 11 ingranaggi e 5 pacchi da C:\TKX\DB.mdb"
+QString importedMessage(qint64 gears, qint64 packs, const QString &sourceName);
+
+} // namespace platform

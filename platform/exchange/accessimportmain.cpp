@@ -1,0 +1,71 @@
+// tkx-access-import: reads an Access file and imports its Gears and Lipo tables into the
+// suite's database, in a process of its own, because libmdb can crash or loop on a damaged
+// file. The programs run it with a time limit and read its answer from standard output:
+//   imported <gears> <packs>      the import is done; the report is beside the database
+//   not-empty                     the database already held records: nothing changed
+//   failed <reason>               nothing changed
+// Usage: tkx-access-import unused|empty ACCESS-FILE DATABASE-FILE SOURCE-NAME
+
+#include "platform/exchange/accessfile.h"
+#include "platform/exchange/accesstransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+void answer(const QString &line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList rules{QStringLiteral("unused"), QStringLiteral("empty")};
+    if (arguments.size() != 5 || !rules.contains(arguments.at(1))) {
+        answer(QStringLiteral("failed uso: tkx-access-import unused|empty FILE-ACCESS "
+                              "FILE-DATABASE NOME"));
+        return 2;
+    }
+    const auto rule = arguments.at(1) == QLatin1String("unused")
+                          ? platform::ImportRule::IntoUnusedDatabase
+                          : platform::ImportRule::IntoEmptyTables;
+    const QString accessFile = arguments.at(2);
+    const QString databaseFile = arguments.at(3);
+    try {
+        // The whole file is read before the database is touched: a file that fails to read
+        // leaves nothing behind.
+        const platform::AccessContents contents =
+            platform::readAccessFile(accessFile, &platform::isImportedTable);
+        const platform::ImportSummary summary =
+            platform::importAccessContents(contents, databaseFile, rule);
+        if (!summary.imported) {
+            answer(QStringLiteral("not-empty"));
+            return 0;
+        }
+        // The report is a note for the user: written plainly, it never fails the import.
+        QFile report(QFileInfo(databaseFile).absoluteDir().filePath(
+            platform::importReportFileName));
+        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            report.write(platform::importReport(summary, arguments.at(4),
+                                                QFileInfo(accessFile).absoluteFilePath(),
+                                                databaseFile).toUtf8());
+        }
+        answer(QStringLiteral("imported %1 %2").arg(summary.gears).arg(summary.packs));
+        return 0;
+    } catch (const platform::Failure &failure) {
+        answer(QStringLiteral("failed ") + failure.description().simplified());
+    } catch (const std::exception &error) {
+        answer(QStringLiteral("failed ") + QString::fromLocal8Bit(error.what()).simplified());
+    }
+    return 1;
+}

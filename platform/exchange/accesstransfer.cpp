@@ -1,0 +1,170 @@
+#include "platform/exchange/accesstransfer.h"
+
+#include "platform/store/connection.h"
+#include "platform/store/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace platform {
+
+namespace {
+
+// The user_version of a database that an import filled.
+constexpr int importedMark = 1;
+
+// The rows of an Access table in the order of the suite's columns: columns that the Access
+// table lacks, or whose values cannot be read, give no value.
+QList<QVariantList> rowsInLayout(const AccessTable &source, const TableLayout &layout,
+                                 ImportSummary &summary)
+{
+    QList<int> sourceColumn;
+    for (const QString &column : layout.columns) {
+        int found = -1;
+        for (int i = 0; i < source.columns.size() && found < 0; ++i) {
+            if (source.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found >= 0 && source.unreadable.value(found)) {
+            summary.skippedColumns << source.name + u'.' + source.columns.at(found);
+            found = -1;
+        } else if (found < 0) {
+            summary.missingColumns << source.name + u'.' + column;
+        }
+        sourceColumn << found;
+    }
+    for (const QString &column : source.columns) {
+        if (!layout.columns.contains(column, Qt::CaseInsensitive))
+            summary.skippedColumns << source.name + u'.' + column;
+    }
+
+    QList<QVariantList> rows;
+    rows.reserve(source.rows.size());
+    for (const QVariantList &sourceRow : source.rows) {
+        QVariantList row;
+        row.reserve(sourceColumn.size());
+        for (int column : sourceColumn)
+            row << (column >= 0 ? sourceRow.value(column) : QVariant());
+        rows << row;
+    }
+    return rows;
+}
+
+QString insertStatement(const TableLayout &layout)
+{
+    QStringList parameters;
+    for (int i = 1; i <= layout.columns.size(); ++i)
+        parameters << u'?' + QString::number(i);
+    return QStringLiteral("INSERT INTO ") + layout.name + QStringLiteral(" (")
+           + layout.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+           + parameters.join(QStringLiteral(", ")) + u')';
+}
+
+// The records of the suite's tables, as a sum that a query can add to.
+const QString recordCount =
+    QStringLiteral("(SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo)");
+
+bool isZero(const QString &sum, const Connection &connection)
+{
+    Recordset result;
+    result.open(QStringLiteral("SELECT ") + sum + QStringLiteral(" AS Sum"), connection);
+    return result.value(QStringLiteral("Sum")).toLongLong() == 0;
+}
+
+bool allowedBy(ImportRule rule, const Connection &connection)
+{
+    if (rule == ImportRule::IntoUnusedDatabase)
+        return isUnusedDatabase(connection);
+    return isZero(recordCount, connection);
+}
+
+QString listOrNone(const QStringList &items)
+{
+    return items.isEmpty() ? QStringLiteral("nessuna") : items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool isUnusedDatabase(const Connection &connection)
+{
+    // sqlite_sequence keeps the highest ID that each table ever gave, deleted records
+    // included; user_version marks a database that an import filled, even with nothing.
+    return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM sqlite_sequence) "
+                                               "+ (SELECT user_version FROM pragma_user_version)"),
+                  connection);
+}
+
+bool isImportedTable(const QString &accessTable)
+{
+    return suiteTable(accessTable) != nullptr;
+}
+
+ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
+                                   ImportRule rule)
+{
+    ImportSummary summary;
+    QList<std::pair<const TableLayout *, QList<QVariantList>>> imports;
+    for (const TableLayout &layout : suiteTables()) {
+        const AccessTable *source = nullptr;
+        for (const AccessTable &table : contents.tables) {
+            if (!source && table.name.compare(layout.name, Qt::CaseInsensitive) == 0)
+                source = &table;
+        }
+        const bool gears = layout.name == QLatin1String("Gears");
+        (gears ? summary.gearsTable : summary.packsTable) = source ? source->name : QString();
+        if (!source) {
+            summary.missingTables << layout.name;
+            continue;
+        }
+        imports.append({&layout, rowsInLayout(*source, layout, summary)});
+    }
+    for (const QString &name : contents.tableNames) {
+        if (!isImportedTable(name))
+            summary.otherTables << name;
+    }
+
+    Connection connection;
+    connection.openPath(databasePath);
+    // The write lock first, then the check: a program that saves meanwhile waits, and one that
+    // imported meanwhile is seen.
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!allowedBy(rule, connection)) {
+        connection.execute(QStringLiteral("ROLLBACK"));
+        return summary;
+    }
+    for (const auto &[layout, rows] : imports) {
+        const qint64 added = connection.executeForEach(insertStatement(*layout), rows);
+        (layout->name == QLatin1String("Gears") ? summary.gears : summary.packs) = added;
+    }
+    connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(importedMark));
+    connection.execute(QStringLiteral("COMMIT"));
+    summary.imported = true;
+    return summary;
+}
+
+QString importReport(const ImportSummary &summary, const QString &sourceName,
+                     const QString &sourcePath, const QString &databasePath)
+{
+    const auto tableNote = [](const QString &table) -> QString {
+        return table.isEmpty() ? QStringLiteral(" (tabella mancante)")
+                               : QStringLiteral(" (tabella ") + table + u')';
+    };
+    return QStringLiteral("Importazione dal vecchio database Access\n")
+           + QStringLiteral("File: ") + sourceName + QStringLiteral(" (")
+           + QDir::toNativeSeparators(sourcePath) + QStringLiteral(")\n")
+           + QStringLiteral("Database: ") + QDir::toNativeSeparators(databasePath) + u'\n'
+           + QStringLiteral("Data: ")
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+           + QStringLiteral("\n\nIngranaggi importati: ") + QString::number(summary.gears)
+           + tableNote(summary.gearsTable) + u'\n' + QStringLiteral("Pacchi importati: ")
+           + QString::number(summary.packs) + tableNote(summary.packsTable) + u'\n'
+           + QStringLiteral("Colonne non importate: ") + listOrNone(summary.skippedColumns)
+           + u'\n' + QStringLiteral("Colonne mancanti, lasciate vuote: ")
+           + listOrNone(summary.missingColumns) + u'\n'
+           + QStringLiteral("Tabelle mancanti, importate vuote: ")
+           + listOrNone(summary.missingTables) + u'\n'
+           + QStringLiteral("Altre tabelle, non importate: ") + listOrNone(summary.otherTables)
+           + u'\n';
+}
+
+} // namespace platform

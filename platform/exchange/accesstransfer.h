@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/exchange/accessfile.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// When an import may fill the database.
+enum class ImportRule {
+    // Only a database that has never held a record: the automatic import at a program's first
+    // start, which must never run twice, nor over records saved since.
+    IntoUnusedDatabase,
+    // A database whose tables are empty: the import that the user asks for.
+    IntoEmptyTables,
+};
+
+// What an import did, for the user and for the report beside the database.
+struct ImportSummary
+{
+    bool imported = false;   // false: the database already held records; nothing changed
+    qint64 gears = 0;
+    qint64 packs = 0;
+    QString gearsTable;      // the Access table's name as found, or empty when missing
+    QString packsTable;
+    QStringList skippedColumns;   // "GEARS.Note": columns the suite does not keep
+    QStringList missingColumns;   // "GEARS.QTY": columns the Access table lacks, left empty
+    QStringList missingTables;    // "Lipo": tables the Access file lacks, imported empty
+    QStringList otherTables;      // tables of the Access file that are not the suite's
+};
+
+class Connection;
+
+// Whether the database has never held a record nor been filled by an import: the only
+// database that the import at a program's first start may fill.
+bool isUnusedDatabase(const Connection &connection);
+
+// The tables of an Access file that an import reads: the suite's own.
+bool isImportedTable(const QString &accessTable);
+
+// Puts the Gears and Lipo rows of an Access file into the database file at databasePath
+// (created with its tables when missing), keeping each record's ID, in one transaction: all
+// rows or none. Texts are stored as they are; a text in a whole-number column is stored as
+// the column stores that text typed in a window. When the rule does not allow the import,
+// nothing changes and the summary says so. A failure of the database is a DatabaseError.
+ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
+                                   ImportRule rule);
+
+// The plain-text report of an import from sourceName (as the user knows the file) found at
+// sourcePath into databasePath.
+QString importReport(const ImportSummary &summary, const QString &sourceName,
+                     const QString &sourcePath, const QString &databasePath);
+
+// The name of the report file, beside the database.
+inline const QString importReportFileName = QStringLiteral("importazione-access.txt");
+
+} // namespace platform

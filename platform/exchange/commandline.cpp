@@ -1,0 +1,142 @@
+#include "platform/exchange/commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// Options that QApplication takes for itself; they reach the window, not the parser.
+bool isWindowSystemOption(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"), QStringLiteral("display"), QStringLiteral("geometry"),
+        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("nograb"),
+        QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("visual"),
+        QStringLiteral("ncols"), QStringLiteral("cmap"), QStringLiteral("im"),
+        QStringLiteral("fn"), QStringLiteral("font"), QStringLiteral("bg"),
+        QStringLiteral("background"), QStringLiteral("fg"), QStringLiteral("foreground"),
+        QStringLiteral("btn"), QStringLiteral("button"), QStringLiteral("qmljsdebugger")};
+    return names.contains(name);
+}
+
+#ifdef Q_OS_WIN
+// A Windows GUI program has no console of its own: the answers go to the console that it was
+// started from, unless its output is already redirected (to a file or a pipe).
+void useStartingConsole()
+{
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+#endif
+
+void print(FILE *stream, const QString &text)
+{
+#ifdef Q_OS_WIN
+    // A console shows its own code page, not the program's: text goes to it as UTF-16, so
+    // that "velocità" reads the same in any console. Files and pipes get the local 8-bit
+    // text that Windows programs write.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const std::wstring wide = text.toStdWString();
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void printOut(const QString &line)
+{
+    print(stdout, line + u'\n');
+}
+
+void printError(const QString &line)
+{
+    print(stderr, line + u'\n');
+}
+
+QString suiteVersion()
+{
+    return QStringLiteral(TKX_VERSION);
+}
+
+std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
+                                     const QList<CommandLineTask> &tasks)
+{
+#ifdef Q_OS_WIN
+    if (argc > 1)
+        useStartingConsole();
+#endif
+    // A plain core application: the command line is answered without a display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(info.name);
+    QCoreApplication::setApplicationVersion(suiteVersion());
+
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words ("-style fusion", "-platform offscreen"): read
+    // as whole names they are recognised and let through, where as letters they were not.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(info.description);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    QList<QCommandLineOption> taskOptions;
+    for (const CommandLineTask &task : tasks) {
+        taskOptions << QCommandLineOption(task.option, task.description, task.valueName);
+        parser.addOption(taskOptions.last());
+    }
+
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app); // prints the help with Qt's own options and exits
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, info.name + QLatin1Char(' ') + suiteVersion() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        const bool onlyWindowSystem =
+            !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(),
+                                              isWindowSystemOption);
+        if (!onlyWindowSystem) {
+            print(stderr, info.name.toLower() + QStringLiteral(": ") + parser.errorText()
+                              + QStringLiteral("\n(--help lists the options)\n"));
+            return 2;
+        }
+    }
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (parser.isSet(taskOptions.at(i)))
+            return tasks.at(i).run(parser.value(taskOptions.at(i)));
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/exchange/datatasks.h"
+
+#include "platform/exchange/accessimport.h"
+#include "platform/store/files.h"
+#include "platform/store/location.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+// Runs a command-line task: its message on standard output and 0, or the failure on standard
+// error and 1.
+int runTask(const std::function<QString()> &task)
+{
+    try {
+        printOut(task());
+        return 0;
+    } catch (const Failure &failure) {
+        printError(failure.description());
+    } catch (const std::exception &error) {
+        printError(QString::fromLocal8Bit(error.what()));
+    }
+    return 1;
+}
+
+QString importFromCommandLine(const QString &driveFolder, const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        throw Failure(QStringLiteral("file non trovato: ") + nativePath(file));
+    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const AccessImport import = runAccessImport(QFileInfo(file).absoluteFilePath(), database,
+                                                ImportRule::IntoEmptyTables, nativePath(file));
+    switch (import.outcome) {
+    case AccessImport::Outcome::Imported:
+        return importedMessage(import.gears, import.packs, nativePath(file))
+               + QStringLiteral(" in ") + QDir::toNativeSeparators(database);
+    case AccessImport::Outcome::NotEmpty:
+        throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "
+                                     "importato (") + QDir::toNativeSeparators(database) + u')');
+    case AccessImport::Outcome::Failed:
+    case AccessImport::Outcome::Unavailable:
+        break;
+    }
+    throw Failure(QStringLiteral("importazione di ") + nativePath(file)
+                  + QStringLiteral(" non riuscita: ") + import.reason);
+}
+
+QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
+{
+    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const QString kept = restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);
+    return QStringLiteral("Database ripristinato da ") + nativePath(file)
+           + (kept.isEmpty() ? QString()
+                             : QStringLiteral("; il precedente è in ")
+                                   + QDir::toNativeSeparators(kept));
+}
+
+} // namespace
+
+QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &records)
+{
+    return {
+        {QStringLiteral("import-access"), QStringLiteral("FILE"),
+         QStringLiteral("Importa le tabelle Gears e Lipo del file Access FILE in un database "
+                        "vuoto."),
+         [=](const QString &file) {
+             return runTask([&] { return importFromCommandLine(driveFolder, file); });
+         }},
+        {QStringLiteral("export-csv"), QStringLiteral("FILE"),
+         QStringLiteral("Esporta la tabella %1 nel file CSV FILE.").arg(records.table),
+         [=](const QString &file) {
+             return runTask([&] { return exportRecords(driveFolder, records, file); });
+         }},
+        {QStringLiteral("backup"), QStringLiteral("FILE"),
+         QStringLiteral("Salva una copia di sicurezza del database nel file FILE."),
+         [=](const QString &file) {
+             return runTask([&] { return saveBackup(driveFolder, file); });
+         }},
+        {QStringLiteral("restore"), QStringLiteral("FILE"),
+         QStringLiteral("Sostituisce il database con la copia FILE (chiudere prima Rodavo e "
+                        "Celvane)."),
+         [=](const QString &file) {
+             return runTask([&] { return restoreFromCommandLine(driveFolder, file); });
+         }},
+    };
+}
+
+} // namespace platform

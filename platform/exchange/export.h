@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The records that a program keeps: their table and how the program calls them.
+struct RecordTable
+{
+    QString table;         // "Gears"
+    QString one;           // "ingranaggio"
+    QString many;          // "ingranaggi"
+    QString csvFileName;   // the name a file dialog suggests
+};
+
+inline const RecordTable gearRecords{QStringLiteral("Gears"), QStringLiteral("ingranaggio"),
+                                     QStringLiteral("ingranaggi"),
+                                     QStringLiteral("ingranaggi.csv")};
+inline const RecordTable packRecords{QStringLiteral("Lipo"), QStringLiteral("pacco"),
+                                     QStringLiteral("pacchi"), QStringLiteral("pacchi.csv")};
+
+// Writes every row of the table, in ID order, as a CSV file that a spreadsheet opens as it is:
+// UTF-8 with a byte-order mark, a header with the column names, RFC 4180 quoting, CRLF line
+// ends; no value is an empty field. The file is replaced only once complete. Gives the number
+// of rows written.
+qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file);
+
+// Writes a consistent copy of the shared database to file.
+void backupDatabase(const QString &driveFolder, const QString &file);
+
+// The same two, each giving the message that says what it did, for the user:
+// "Esportati 3 ingranaggi in /home/…/ingranaggi.csv", "Copia di sicurezza salvata in …".
+QString exportRecords(const QString &driveFolder, const RecordTable &records,
+                      const QString &file);
+QString saveBackup(const QString &driveFolder, const QString &file);
+
+// A file as the user's messages name it: absolute, with the system's separators.
+QString nativePath(const QString &path);
+
+} // namespace platform

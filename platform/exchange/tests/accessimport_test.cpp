@@ -1,0 +1,241 @@
+#include "platform/exchange/accessimport.h"
+#include "platform/store/connection.h"
+#include "platform/store/location.h"
+#include "platform/testkit/testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace platform;
+using platform::testkit::accessTestBytes;
+using platform::testkit::failureOf;
+using platform::testkit::TempDrive;
+
+namespace {
+
+const QString teamMessage =
+    QStringLiteral("Importati 11 ingranaggi e 5 pacchi da C:\\TKX\\DB.mdb");
+
+QString reportOf(const TempDrive &drive)
+{
+    QFile report(drive.path() + QStringLiteral("/TKX/") + importReportFileName);
+    return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+}
+
+qint64 countOf(const TempDrive &drive, const char *table)
+{
+    return drive.rows(QStringLiteral("SELECT COUNT(*) FROM ") + table)
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+} // namespace
+
+#ifdef TKX_NO_ACCESS_IMPORT
+
+// A build without libmdb says so where the import would run, creates nothing and lets the
+// program start on its own database.
+TEST(AccessImport, ABuildWithoutTheReaderSaysSoAndCreatesNothing)
+{
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    const QString message = importAtStart(drive.path());
+    EXPECT_TRUE(message.startsWith("C:\\TKX\\DB.mdb non importato: questa versione non legge "
+                                   "i file Access"))
+        << message.toStdString();
+    EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
+}
+
+#else
+
+TEST(AccessImport, TheTeamFileComesWholeWithItsIdsAndTheNextIdFollows)
+{
+    TempDrive drive;
+    const QString access = drive.putAccessFile("team.mdb");
+    const QByteArray before = accessTestBytes("team.mdb");
+
+    EXPECT_EQ(importAtStart(drive.path()), teamMessage);
+
+    EXPECT_EQ(drive.rows("SELECT ID, D, typeof(D), M, T, QTY, typeof(QTY) FROM Gears "
+                         "WHERE ID IN (1, 8, 13, 40000, 40001) ORDER BY ID"),
+              (QList<QStringList>{{"1", "22", "integer", "0.4", "C", "3", "integer"},
+                                  {"8", "21", "integer", "48", "P", "<null>", "null"},
+                                  {"13", "35", "integer", "64", "P", "0", "integer"},
+                                  {"40000", "23", "integer", "48", "P", "2", "integer"},
+                                  {"40001", "<null>", "null", "48", "C", "1", "integer"}}));
+    EXPECT_EQ(drive.rows("SELECT * FROM Lipo WHERE ID IN (3, 5, 32768) ORDER BY ID"),
+              (QList<QStringList>{
+                  {"3", "Team Corally 'Rossa'", "4200", "50C", "280,5", "HC", "139x47x25",
+                   "11/2023", "<null>", "40", "<null>", "3", "rossa"},
+                  {"5", "Capacità Più", "5200", "100C", "318", "HC", "139x47x25", "01/2025", "3",
+                   "0", "-", "4", "più"},
+                  {"32768", "Zeta Ω", "4000", "25C", "300", "ST", "135x48x25", "<null>",
+                   "<null>", "<null>", "<null>", "<null>", "<null>"}}));
+    EXPECT_EQ(countOf(drive, "Gears"), 11);
+    EXPECT_EQ(countOf(drive, "Lipo"), 5);
+
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (30, '48', 'P', 1)");
+    drive.exec("INSERT INTO Lipo (M) VALUES ('nuovo')");
+    EXPECT_EQ(drive.rows("SELECT MAX(ID) FROM Gears").value(0).value(0), "40002");
+    EXPECT_EQ(drive.rows("SELECT MAX(ID) FROM Lipo").value(0).value(0), "32769");
+
+    const QString report = reportOf(drive);
+    EXPECT_TRUE(report.contains("Ingranaggi importati: 11 (tabella Gears)"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Pacchi importati: 5 (tabella Lipo)"));
+    EXPECT_TRUE(report.contains(QDir::toNativeSeparators(access)));
+
+    // The Access file is only read; the next start imports nothing more.
+    QFile file(access);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(importAtStart(drive.path()), "");
+    EXPECT_EQ(countOf(drive, "Gears"), 12);
+}
+
+TEST(AccessImport, OddShapesImportWhatTheSuiteKeepsAndNameTheRest)
+{
+    struct Case {
+        const char *file;
+        const char *message;
+        QList<QStringList> gears; // ID, D, typeof(D), QTY
+        QStringList reportLines;
+    };
+    const Case cases[] = {
+        {"other-shapes.mdb", "Importati 4 ingranaggi e 1 pacco da C:\\TKX\\DB.mdb",
+         // D is a text column: "007" and " 22 " are stored as Rodavo stores them typed.
+         {{"1", "22", "integer", "<null>"}, {"2", "7", "integer", "<null>"},
+          {"3", "22", "integer", "<null>"}, {"4", "9", "integer", "<null>"}},
+         {"Ingranaggi importati: 4 (tabella GEARS)", "Pacchi importati: 1 (tabella lipo)",
+          "Colonne non importate: GEARS.Note", "Colonne mancanti, lasciate vuote: GEARS.QTY"}},
+        {"gears-only.mdb", "Importati 2 ingranaggi e 0 pacchi da C:\\TKX\\DB.mdb",
+         {{"1", "22", "integer", "3"}, {"2", "9", "integer", "2"}},
+         {"Pacchi importati: 0 (tabella mancante)",
+          "Tabelle mancanti, importate vuote: Lipo"}},
+        {"unrelated.mdb", "Importati 0 ingranaggi e 0 pacchi da C:\\TKX\\DB.mdb", {},
+         {"Tabelle mancanti, importate vuote: Gears, Lipo",
+          "Altre tabelle, non importate: Clienti"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDrive drive;
+        // Found as Windows finds it, whatever the case of its name.
+        QFile::rename(drive.putAccessFile(c.file), drive.path() + "/TKX/db.MDB");
+        EXPECT_EQ(importAtStart(drive.path()), c.message);
+        EXPECT_EQ(drive.rows("SELECT ID, D, typeof(D), QTY FROM Gears ORDER BY ID"), c.gears);
+        const QString report = reportOf(drive);
+        for (const QString &line : c.reportLines)
+            EXPECT_TRUE(report.contains(line + u'\n')) << report.toStdString();
+        // Imported once, even when nothing came.
+        EXPECT_EQ(importAtStart(drive.path()), "");
+    }
+    TempDrive drive;
+    drive.putAccessFile("other-shapes.mdb");
+    importAtStart(drive.path());
+    EXPECT_EQ(drive.rows("SELECT * FROM Lipo"),
+              (QList<QStringList>{{"10", "x0", "x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8",
+                                   "x9", "x10", "x11"}}));
+}
+
+TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
+{
+    const QByteArray team = accessTestBytes("team.mdb");
+    QByteArray crashing = team;
+    crashing[16439] = char(146); // makes libmdb crash while it reads the tables
+    QByteArray overwritten = team;
+    for (int at = 20480; at < 24576; ++at)
+        overwritten[at] = char(at * 7);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"truncated to one page", team.left(4096), ""},
+        {"truncated in the middle", team.left(20000), ""},
+        {"a byte that crashes the reader", crashing, "la lettura del file si è interrotta"},
+        {"a page overwritten", overwritten, ""},
+        {"not an Access file", QByteArray("ID;D;M;T;QTY\n1;22;0.4;C;3\n"), "non è un file Access"},
+        {"empty", QByteArray(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive drive;
+        const QString access = drive.putAccessBytes(c.bytes);
+        const QString failure = failureOf([&] { importAtStart(drive.path()); });
+        EXPECT_TRUE(failure.startsWith("Importazione di C:\\TKX\\DB.mdb non riuscita: "))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
+        EXPECT_TRUE(failure.endsWith(u'(' + QDir::toNativeSeparators(access) + u')'))
+            << failure.toStdString();
+        EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
+
+        drive.putAccessFile("team.mdb");
+        EXPECT_EQ(importAtStart(drive.path()), teamMessage);
+    }
+}
+
+TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
+{
+    // A database that held a record, even one deleted since, is never imported into.
+    TempDrive used;
+    used.putAccessFile("team.mdb");
+    used.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (30, '48', 'P', 1)");
+    used.exec("DELETE FROM Gears");
+    EXPECT_EQ(importAtStart(used.path()), "");
+    EXPECT_EQ(countOf(used, "Gears"), 0);
+
+    // Two programs started at the same moment: one imports, the other finds it done.
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    QStringList messages(2);
+    std::thread first([&] { messages[0] = importAtStart(drive.path()); });
+    std::thread second([&] { messages[1] = importAtStart(drive.path()); });
+    first.join();
+    second.join();
+    messages.sort();
+    EXPECT_EQ(messages, (QStringList{"", teamMessage}));
+    EXPECT_EQ(countOf(drive, "Gears"), 11);
+}
+
+TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
+{
+    TempDrive drive;
+    const QString access = drive.putAccessFile("large.mdb");
+    const QString database = databaseFilePath(accessConnectionString, drive.path());
+    std::mt19937 random(20261212);
+    for (int kill = 0; kill < 12; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess import;
+        import.start(QStringLiteral(TKX_ACCESS_IMPORT_PROGRAM),
+                     {"unused", access, database, "C:\\TKX\\DB.mdb"});
+        ASSERT_TRUE(import.waitForStarted());
+        QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
+        import.kill();
+        import.waitForFinished();
+        if (!QFile::exists(database))
+            continue;
+        const qint64 gears = countOf(drive, "Gears");
+        EXPECT_TRUE(gears == 0 || gears == 10000) << gears;
+        EXPECT_EQ(countOf(drive, "Lipo"), gears == 0 ? 0 : 2000);
+        EXPECT_EQ(drive.rows("PRAGMA integrity_check").value(0).value(0), "ok");
+        // A complete import is undone, so that the next kill meets an import again.
+        for (const char *undo : {"DELETE FROM Gears", "DELETE FROM Lipo",
+                                 "DELETE FROM sqlite_sequence", "PRAGMA user_version = 0"}) {
+            drive.exec(undo);
+        }
+    }
+    EXPECT_EQ(importAtStart(drive.path()),
+              "Importati 10000 ingranaggi e 2000 pacchi da C:\\TKX\\DB.mdb");
+    EXPECT_EQ(countOf(drive, "Gears"), 10000);
+}
+
+#endif

@@ -1,0 +1,203 @@
+#include "platform/exchange/csv.h"
+#include "platform/exchange/export.h"
+#include "platform/store/connection.h"
+#include "platform/store/databaseslots.h"
+#include "platform/store/files.h"
+#include "platform/store/location.h"
+#include "platform/testkit/testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+using platform::testkit::failureOf;
+using platform::testkit::TempDrive;
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows of a table as the export writes them: every column, no value as no characters.
+QList<QStringList> tableAsTexts(const TempDrive &drive, const QString &table)
+{
+    QList<QStringList> rows = drive.rows("SELECT * FROM " + table + " ORDER BY ID");
+    for (QStringList &row : rows)
+        row.replaceInStrings(QRegularExpression("^<null>$"), QString());
+    return rows;
+}
+
+} // namespace
+
+TEST(Csv, RecordsAreQuotedAsRfc4180AndReadBackAsWritten)
+{
+    struct Case {
+        QStringList fields;
+        const char *written;
+    };
+    const Case cases[] = {
+        {{"1", "Orion", "5000"}, "1,Orion,5000"},
+        {{"280,5", "8'30", ""}, "\"280,5\",8'30,"},
+        {{"Team \"Rossa\"", " spazi "}, "\"Team \"\"Rossa\"\"\", spazi "},
+        {{"due\r\nrighe", "a\nb"}, "\"due\r\nrighe\",\"a\nb\""},
+        {{"Capacità Più", "Zeta Ω"}, "Capacità Più,Zeta Ω"},
+        {{"\"", ","}, "\"\"\"\",\",\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(csvRecord(c.fields), QString::fromUtf8(c.written));
+        EXPECT_EQ(parseCsv(csvRecord(c.fields) + "\r\n"), QList<QStringList>{c.fields});
+    }
+    // Unquoted, a leading byte-order mark would be read as the file's own.
+    const QStringList marks{QString(2, QChar(0xFEFF))};
+    EXPECT_EQ(csvRecord(marks), u'"' + marks.first() + u'"');
+    EXPECT_EQ(parseCsv(csvRecord(marks)), QList<QStringList>{marks});
+    // Several records, LF line ends, a byte-order mark, a last record without a line end.
+    EXPECT_EQ(parseCsv(QString(QChar(0xFEFF)) + "a,b\n\"c\nd\",\n,e"),
+              (QList<QStringList>{{"a", "b"}, {"c\nd", ""}, {"", "e"}}));
+    for (const char *broken : {"\"open", "a\"b", "\"a\"b"})
+        EXPECT_NE(failureOf([&] { parseCsv(broken); }), "<no failure>") << broken;
+}
+
+TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (7, 19, '48', 'P', 2), "
+               "(3, NULL, '0.4', 'C', 12)");
+    const QStringList hostile = testkit::hostileTexts();
+    for (const QString &text : hostile) {
+        Connection connection;
+        connection.open(accessConnectionString, drive.path());
+        const QVariantList values{text, QString("4,5"), QString(text + "\r\nfine"),
+                                  QString("\"" + text + "\"")};
+        connection.executeForEach("INSERT INTO Lipo (M, A, GR, F) VALUES (?1, ?2, ?3, ?4)",
+                                  {values});
+    }
+    const QString gearsFile = drive.path() + "/ingranaggi.csv";
+    const QString packsFile = drive.path() + "/pacchi.csv";
+    EXPECT_EQ(exportCsv(drive.path(), "Gears", gearsFile), 2);
+    EXPECT_EQ(exportCsv(drive.path(), "Lipo", packsFile), hostile.size());
+
+    const QByteArray gears = contentsOf(gearsFile);
+    EXPECT_EQ(gears, "\xEF\xBB\xBFID,D,M,T,QTY\r\n3,,0.4,C,12\r\n7,19,48,P,2\r\n");
+    const QList<QStringList> packs = parseCsv(QString::fromUtf8(contentsOf(packsFile)));
+    ASSERT_FALSE(packs.isEmpty());
+    EXPECT_EQ(packs.first(), (QStringList{"ID", "M", "A", "C", "GR", "H", "D", "Data", "mH",
+                                          "NS", "TS", "P", "F"}));
+    EXPECT_EQ(packs.mid(1), tableAsTexts(drive, "Lipo"));
+}
+
+TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    std::atomic<bool> writing = true;
+    std::atomic<int> saved = 0;
+    std::thread writer([&] {
+        Connection connection;
+        connection.open(accessConnectionString, drive.path());
+        while (writing) {
+            connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (21, '48', 'P', 1)");
+            ++saved;
+        }
+    });
+    while (saved < 50)
+        std::this_thread::yield();
+    const QString copy = drive.path() + "/copia.sqlite";
+    backupDatabase(drive.path(), copy);
+    writing = false;
+    writer.join();
+
+    // The copy is a database of its own, consistent, with a prefix of the writer's rows.
+    Connection copied;
+    copied.openPathReadOnly(copy);
+    Recordset check;
+    check.open("PRAGMA integrity_check", copied);
+    EXPECT_EQ(check.text(check.columnName(0)), "ok");
+    check.open("SELECT COUNT(*) AS N, MAX(ID) AS Last FROM Gears", copied);
+    const qint64 rows = check.value("N").toLongLong();
+    EXPECT_GE(rows, 51);
+    EXPECT_EQ(check.value("Last").toLongLong(), rows);
+    check.close();
+    copied.close();
+    EXPECT_FALSE(QFile::exists(copy + "-wal"));
+
+    // Restored, the copy replaces the database; the replaced file is kept beside it.
+    const QString database = drive.databasePath();
+    const QByteArray replaced = contentsOf(database);
+    const QString kept = restoreDatabaseFile(copy, database);
+    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("DB-sostituito-")) << kept.toStdString();
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(database).absolutePath());
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears").value(0).value(0).toLongLong(), rows);
+    Connection old;
+    old.openPathReadOnly(kept);
+    check.open("SELECT COUNT(*) AS N FROM Gears", old);
+    EXPECT_EQ(check.value("N").toLongLong(), saved + 1);
+}
+
+TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    const QString database = drive.databasePath();
+    const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(drive.path() + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const auto databaseWith = [&](const QString &name, const QStringList &statements) {
+        const QString path = drive.path() + u'/' + name;
+        Connection connection;
+        connection.openPath(path);
+        for (const QString &sql : statements)
+            connection.execute(sql);
+        return path;
+    };
+    QByteArray damaged = contentsOf(databaseWith("damaged.sqlite", {}));
+    damaged.replace(4096, 100, QByteArray(100, 'x'));
+
+    struct Case {
+        const char *what;
+        QString file;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"missing", drive.path() + "/nessuno.sqlite", "file non trovato"},
+        {"not a database", writeFile("testo.sqlite", "ID,D\n1,22\n"), "file is not a database"},
+        {"damaged", writeFile("damaged.sqlite", damaged), "il file è danneggiato"},
+        {"no Lipo table", databaseWith("nolipo.sqlite", {"DROP TABLE Lipo"}),
+         "manca la tabella Lipo"},
+        {"a column short",
+         databaseWith("old.sqlite", {"DROP TABLE Gears",
+                                     "CREATE TABLE Gears (ID INTEGER PRIMARY KEY, D, M, T)"}),
+         "manca la colonna Gears.QTY"},
+    };
+    const QByteArray before = contentsOf(database);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString failure = failureOf([&] { restoreDatabaseFile(c.file, database); });
+        EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
+        EXPECT_EQ(contentsOf(database), before);
+    }
+
+    // A program that has the database open, even idle, holds it.
+    const QString good = databaseWith("good.sqlite", {});
+    DatabaseSlots window(drive.path());
+    window.openNew();
+    window.connection.close();
+    const QString failure = failureOf([&] { restoreDatabaseFile(good, database); });
+    EXPECT_TRUE(failure.startsWith("il database è in uso")) << failure.toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"1"}}));
+    EXPECT_EQ(QDir(drive.path() + "/TKX").entryList({"DB-sostituito-*"}), QStringList());
+}

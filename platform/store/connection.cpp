@@ -1,0 +1,222 @@
+#include "platform/store/connection.h"
+
+#include "platform/store/engine.h"
+#include "platform/store/location.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <utility>
+
+namespace platform {
+
+using namespace engine;
+
+namespace {
+
+// Whether an error of the engine comes from the file rather than from a statement: the user
+// must then learn which file it is.
+bool isFileError(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Opens a file for reading only and makes a first read; nullptr when either fails.
+sqlite3 *openAndRead(const QByteArray &name, int flags, int busyTimeoutMs)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_stmt *stmt = nullptr;
+    const bool readable =
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    if (!readable) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The file opened for reading only where it cannot be opened for writing; nullptr when it
+// cannot be read either. A file in WAL mode needs its shared-memory file to be read; where
+// that cannot be made (a read-only folder, a full disk) and no log is left beside the file,
+// the file alone holds every saved change and is read as it is ("immutable"): with no log,
+// no program can be writing it either.
+sqlite3 *openReadable(const QString &path, int busyTimeoutMs)
+{
+    if (sqlite3 *db = openAndRead(QFile::encodeName(path), SQLITE_OPEN_READONLY, busyTimeoutMs))
+        return db;
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return nullptr;
+    return openAndRead(QUrl::fromLocalFile(path).toEncoded() + "?immutable=1",
+                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeoutMs);
+}
+} // namespace
+
+namespace engine {
+
+// The engine's description of its last error, naming the database file where the error comes
+// from the file.
+QString describeError(sqlite3 *db)
+{
+    if (!db)
+        return QStringLiteral("out of memory");
+    // A file that can only be read is the usual case on read-only media and shares: it is said
+    // in the user's words.
+    const int code = sqlite3_extended_errcode(db);
+    const QString message = (code & 0xff) == SQLITE_READONLY
+        ? QStringLiteral("database in sola lettura")
+        : QString::fromUtf8(sqlite3_errmsg(db));
+    const char *file = sqlite3_db_filename(db, "main");
+    if (isFileError(code) && file && *file)
+        return message + QStringLiteral(": ") + QDir::toNativeSeparators(QFile::decodeName(file));
+    return message;
+}
+
+[[noreturn]] void raise(sqlite3 *db)
+{
+    throw DatabaseError(describeError(db));
+}
+} // namespace engine
+
+Connection::Connection(Connection &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+
+Connection &Connection::operator=(Connection &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+sqlite3 *Connection::openFile(const QString &path, int flags, int busyTimeoutMs)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return db;
+}
+
+void Connection::open(const QString &connectionString, const QString &driveFolder,
+                      int busyTimeoutMs)
+{
+    openPath(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
+}
+
+void Connection::openPath(const QString &path, int busyTimeoutMs)
+{
+    close();
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool exists = QFileInfo(path).isFile();
+    if (!exists && !QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    const JournalMode journal = isOnNetworkFileSystem(folder) ? JournalMode::Rollback
+                                                              : JournalMode::WriteAheadLog;
+    sqlite3 *db = nullptr;
+    try {
+        db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+        ensureSchema(db, journal);
+    } catch (const DatabaseError &) {
+        sqlite3_close_v2(db);
+        // A file in a folder that cannot be written (read-only media, a locked share, a full
+        // disk) cannot keep its log there, but can still be read: writes then fail with
+        // "database in sola lettura". Otherwise the first failure stands.
+        db = exists ? openReadable(path, busyTimeoutMs) : nullptr;
+        if (!db)
+            throw;
+    }
+    m_db = db;
+}
+
+void Connection::openReadOnly(const QString &connectionString, const QString &driveFolder,
+                              int busyTimeoutMs)
+{
+    openPathReadOnly(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
+}
+
+void Connection::openPathReadOnly(const QString &path, int busyTimeoutMs)
+{
+    close();
+    m_db = openFile(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
+}
+
+bool Connection::hasTable(const QString &name) const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    return namesIn(m_db).contains(name, Qt::CaseInsensitive);
+}
+
+qint64 Connection::execute(const QString &sql)
+{
+    runToEnd(m_db, prepareSingle(m_db, sql));
+    return sqlite3_changes64(m_db);
+}
+
+qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> &rows)
+{
+    sqlite3_stmt *stmt = prepareSingle(m_db, sql);
+    const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    const qint64 before = sqlite3_total_changes64(m_db);
+    for (const QVariantList &row : rows) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &value = row.at(i);
+            int rc = SQLITE_OK;
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                raise(m_db);
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            raise(m_db);
+    }
+    return sqlite3_total_changes64(m_db) - before;
+}
+
+void Connection::close()
+{
+    // close_v2 lets a recordset that is still open finish with its statement first.
+    sqlite3_close_v2(std::exchange(m_db, nullptr));
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/store/databaseslots.h"
+
+#include "platform/store/location.h"
+
+namespace platform {
+
+void DatabaseSlots::openNew()
+{
+    recordset = Recordset();
+    connection = Connection();
+    connection.open(accessConnectionString, m_driveFolder);
+    // Read-only, so that it never lends the file to a writer: a file that cannot be written
+    // stays refused to writes.
+    if (!m_presence.handle()) {
+        // Only a help for a restore: a file that it cannot join is no failure of the window.
+        try {
+            m_presence.openReadOnly(accessConnectionString, m_driveFolder);
+            // A connection shows only after its first read, which joins it to the log.
+            m_presence.hasTable(QStringLiteral("Gears"));
+        } catch (const DatabaseError &) {
+            m_presence.close();
+        }
+    }
+}
+
+void DatabaseSlots::forEachRow(const QString &query,
+                               const std::function<void(const Recordset &)> &onRow)
+{
+    recordset.open(query, connection);
+    for (; !recordset.eof(); recordset.moveNext())
+        onRow(recordset);
+    recordset.close();
+    connection.close();
+}
+} // namespace platform

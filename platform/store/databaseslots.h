@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/store/connection.h"
+
+#include <functional>
+
+namespace platform {
+
+// A window's connection slot and recordset slot. Each database operation of the window puts new
+// objects in them; after a failure they keep what they held, until the next operation.
+class DatabaseSlots
+{
+public:
+    explicit DatabaseSlots(QString driveFolder) : m_driveFolder(std::move(driveFolder)) {}
+
+    // The folder that stands for drive C:, under which the database lives.
+    const QString &driveFolder() const { return m_driveFolder; }
+
+    Connection connection;
+    Recordset recordset;
+
+    // Puts a new connection and a new recordset in the slots and opens the connection on the
+    // shared database file. The first open also opens a connection that stays open while the
+    // window lives, idle, so that a restore can tell that a program uses the file.
+    void openNew();
+    // Opens the recordset on query over the open connection, gives each row to onRow, then
+    // closes the recordset and the connection.
+    void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
+
+private:
+    QString m_driveFolder;
+    Connection m_presence;
+};
+
+} // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/store/schema.h"
+
+#include "platform/store/engine.h"
+
+namespace platform {
+
+using engine::namesIn;
+
+namespace {
+
+// The CREATE statement of a table. D and QTY are whole numbers so that tooth counts sort as
+// numbers; everything the programs type is kept as text otherwise.
+QString columnDefinition(const TableLayout &table, const QString &column)
+{
+    return column
+           + (table.wholeNumberColumns.contains(column) ? QStringLiteral(" INTEGER")
+                                                        : QStringLiteral(" TEXT"));
+}
+
+QString createStatement(const TableLayout &table)
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name
+                  + QStringLiteral(" (ID INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const QString &column : table.columns.mid(1))
+        sql += QStringLiteral(", ") + columnDefinition(table, column);
+    return sql + u')';
+}
+
+// A part of the suite's layout that a database lacks: a whole table (no column named) or one
+// column of a table that is there.
+struct MissingPart
+{
+    const TableLayout *table;
+    QString column;
+};
+
+QList<MissingPart> missingParts(sqlite3 *db)
+{
+    const QStringList tables = namesIn(db);
+    QList<MissingPart> missing;
+    for (const TableLayout &table : suiteTables()) {
+        if (!tables.contains(table.name, Qt::CaseInsensitive)) {
+            missing.append({&table, QString()});
+            continue;
+        }
+        const QStringList columns = namesIn(db, table.name);
+        for (const QString &column : table.columns) {
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                missing.append({&table, column});
+        }
+    }
+    return missing;
+}
+
+// The statements that bring the file to today's layout: missing tables, missing columns.
+QStringList schemaChanges(sqlite3 *db)
+{
+    QStringList changes;
+    for (const auto &[table, column] : missingParts(db)) {
+        changes << (column.isEmpty() ? createStatement(*table)
+                                     : QStringLiteral("ALTER TABLE ") + table->name
+                                           + QStringLiteral(" ADD ")
+                                           + columnDefinition(*table, column));
+    }
+    return changes;
+}
+} // namespace
+
+const QList<TableLayout> &suiteTables()
+{
+    static const QList<TableLayout> tables = {
+        {QStringLiteral("Gears"),
+         {QStringLiteral("ID"), QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("T"),
+          QStringLiteral("QTY")},
+         {QStringLiteral("D"), QStringLiteral("QTY")}},
+        {QStringLiteral("Lipo"),
+         {QStringLiteral("ID"), QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("C"),
+          QStringLiteral("GR"), QStringLiteral("H"), QStringLiteral("D"), QStringLiteral("Data"),
+          QStringLiteral("mH"), QStringLiteral("NS"), QStringLiteral("TS"), QStringLiteral("P"),
+          QStringLiteral("F")},
+         {}},
+    };
+    return tables;
+}
+
+const TableLayout *suiteTable(const QString &name)
+{
+    for (const TableLayout &table : suiteTables()) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+// The first of the suite's tables or columns that the database lacks, or nothing.
+QString missingPartOf(const Connection &connection)
+{
+    const QList<MissingPart> missing = missingParts(connection.handle());
+    if (missing.isEmpty())
+        return {};
+    const auto &[table, column] = missing.first();
+    if (column.isEmpty())
+        return QStringLiteral("manca la tabella ") + table->name;
+    return QStringLiteral("manca la colonna ") + table->name + u'.' + column;
+}
+
+namespace engine {
+
+// The names of the columns of a table, or of the tables when table is empty.
+QStringList namesIn(sqlite3 *db, const QString &table)
+{
+    const QByteArray sql = table.isEmpty()
+        ? QByteArray("SELECT name FROM sqlite_master WHERE type = 'table'")
+        : "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        raise(db);
+    QStringList names;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        raise(db);
+    return names;
+}
+
+void ensureSchema(sqlite3 *db, JournalMode journal)
+{
+    // Write-ahead logging lets one program read while the other writes; it needs shared
+    // memory, which network file systems do not give, so files there keep the rollback
+    // journal. A file that cannot switch (read-only, say) keeps its journal and still works,
+    // so the answer is not checked.
+    sqlite3_exec(db,
+                 journal == JournalMode::WriteAheadLog ? "PRAGMA journal_mode = WAL"
+                                                       : "PRAGMA journal_mode = DELETE",
+                 nullptr, nullptr, nullptr);
+
+    // Missing tables are created and missing columns of today's layout added (as no value),
+    // all in one transaction: a program stopped in between leaves the file as it was. The
+    // changes are worked out again under the lock, since another program may have made them.
+    if (schemaChanges(db).isEmpty())
+        return;
+    const auto run = [db](const QString &sql) {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    bool changed = run(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const QString &change : changed ? schemaChanges(db) : QStringList())
+        changed = changed && run(change);
+    if (!changed || !run(QStringLiteral("COMMIT"))) {
+        const QString message = describeError(db);
+        run(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(message);
+    }
+}
+} // namespace engine
+
+} // namespace platform

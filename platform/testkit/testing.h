@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/store/connection.h"
+#include "platform/store/statement.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+#include <functional>
+#include <optional>
+#include <random>
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+class QComboBox;
+class QListWidget;
+
+namespace platform::testkit {
+
+// A temporary folder that stands for drive C: in one test, with the shared database in it.
+class TempDrive
+{
+public:
+    TempDrive();
+
+    QString path() const { return m_dir.path(); }
+    QString databasePath() const;
+    // The same path as the programs' messages show it (with the system's separators).
+    QString nativeDatabasePath() const;
+    // Runs statements straight on the database file, to seed it or to damage it.
+    void exec(const QString &sql) const;
+    // The rows of a query, each as the texts of its fields ("<null>" for no value).
+    QList<QStringList> rows(const QString &sql) const;
+    // Puts an Access file as the old programs' database, TKX/DB.mdb: a test file of the suite
+    // (accessTestFile) or the given bytes. Gives its path.
+    QString putAccessFile(const QString &testFileName) const;
+    QString putAccessBytes(const QByteArray &bytes) const;
+    // The paths of every file and folder under the drive folder, sorted.
+    QStringList entries() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// How the system compares file names: Windows finds a file whatever the case of its name.
+#ifdef Q_OS_WIN
+inline constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
+#endif
+
+// The path of an Access test file of the suite: team.mdb (the team's tables), other-shapes.mdb
+// (other names and cases, a text D, no QTY, an extra column), gears-only.mdb, unrelated.mdb
+// (none of the suite's tables), large.mdb (10,000 gears and 2,000 packs).
+QString accessTestFile(const QString &name);
+// The bytes of an Access test file.
+QByteArray accessTestBytes(const QString &name);
+
+// The description of the Failure that step throws, or "<no failure>".
+QString failureOf(const std::function<void()> &step);
+
+// Collects the text of every statement sent while it lives.
+class RecordedStatements
+{
+public:
+    RecordedStatements();
+    const QStringList &texts() const { return m_texts; }
+    void clear() { m_texts.clear(); }
+
+private:
+    QStringList m_texts;
+    std::unique_ptr<StatementObserver> m_observer;
+};
+
+// Picks an item as a user does: opens the drop-down list and clicks the item.
+void pickItem(QComboBox *combo, int row);
+
+// The item texts of a combo box or a list box, in their order.
+QStringList itemsOf(const QComboBox *combo);
+QStringList itemsOf(const QListWidget *list);
+
+// The window's control with that design name; the test fails if there is none.
+template<typename Control>
+Control *findControl(const QWidget &window, const char *designName)
+{
+    auto *found = window.findChild<Control *>(QLatin1String(designName));
+    EXPECT_NE(found, nullptr) << designName;
+    return found;
+}
+
+// Checks that each control is announced by the caption of its label.
+void expectCaptions(const QWidget &window,
+                    const std::initializer_list<std::pair<const char *, const char *>> &pairs);
+
+// Texts that could break a statement built by concatenation: quotes in every position,
+// backslashes, percent signs and underscores, a second statement after a semicolon, a
+// comment, non-ASCII letters, emoji and a long text. None holds a NUL character.
+QStringList hostileTexts();
+
+// Seeded random input for sequences of operations driven through the real widgets.
+class RandomInput
+{
+public:
+    explicit RandomInput(quint32 seed) : m_random(seed) {}
+
+    int below(int n) { return int(m_random() % quint32(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    // A text a user might paste: numbers, module and type texts, quotes in every position,
+    // statement fragments, backslashes, percent signs, a NUL, non-ASCII, emoji, a long text.
+    QString pasteText();
+    // Types one to three keys into widget: letters, digits, punctuation, quotes, accented
+    // letters, Backspace or Ctrl+X.
+    void typeKeys(QWidget *widget);
+    // Picks a random item of a combo box that has items, now and then with a click in its
+    // drop-down list, else as that click reports it; gives the row.
+    int pick(QComboBox *combo);
+
+private:
+    std::mt19937 m_random;
+};
+
+// Runs a sequence of random events: step() runs one and says what it did, check() says what
+// is wrong afterwards (or nothing). The first problem fails the test with the seed that
+// replays it (TKX_SEED, when set, replaces the given seed) and the last events. TKX_STEPS,
+// when set, replaces the number of steps, for longer runs.
+void runRandomSequence(quint32 seed, int steps,
+                       const std::function<QString(RandomInput &)> &step,
+                       const std::function<QString()> &check);
+
+// A table as a sequence of operations should have left it: record ID -> its other fields.
+using TableModel = QMap<qint64, QStringList>;
+
+// What differs between the rows of a query (ID first, then the fields) and the model, or
+// nothing.
+QString tableDifference(const QList<QStringList> &rows, const TableModel &model);
+
+// What is wrong with a record picker and a record list, which must hold the same records in
+// the same order, all of them stored in the model; or nothing.
+QString recordListsProblem(const QComboBox *picker, const QListWidget *list,
+                           const TableModel &model);
+
+// The record ID that SAVE and DELETE read from a record picker's text, if it holds one.
+std::optional<qint64> idInPickerText(const QString &pickerText);
+
+} // namespace platform::testkit
+
+// Readable values in the messages of failed expectations.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{';
+    for (const QString &text : texts) {
+        PrintTo(text, out);
+        *out << ' ';
+    }
+    *out << '}';
+}
+inline void PrintTo(const QList<QStringList> &rows, std::ostream *out)
+{
+    for (const QStringList &row : rows)
+        PrintTo(row, out);
+}

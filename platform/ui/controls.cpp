@@ -1,0 +1,405 @@
+#include "platform/ui/controls.h"
+
+#include "platform/store/failure.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTextOption>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace platform {
+
+int typedCharacterCode(const QKeyEvent *event)
+{
+    const int key = event->key();
+    // Delete types nothing, though under X11 its event carries the DEL character (127).
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+        return 0;
+    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key - Qt::Key_A + 1;
+    const QString text = event->text();
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
+namespace {
+
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(std::function<bool(int)> accepts, QObject *parent)
+        : QObject(parent), m_accepts(std::move(accepts))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int code = typedCharacterCode(static_cast<QKeyEvent *>(event));
+            if (code != 0 && !m_accepts(code))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int)> m_accepts;
+};
+
+bool textLess(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+// Ranks rows by width quickly: the sum of their characters' advances, tabs to the next stop.
+// Shaping and kerning are left out, so the ranking is close but not exact; laying out every
+// row exactly would cost more than filling the list.
+class RowWidthEstimate
+{
+public:
+    explicit RowWidthEstimate(const QFont &font)
+        : m_metrics(font), m_tabStop(QTextOption().tabStopDistance())
+    {
+        m_latin1.fill(-1);
+    }
+
+    qreal operator()(const QString &row)
+    {
+        qreal x = 0;
+        for (const QChar c : row) {
+            if (c == QLatin1Char('\t'))
+                x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
+            else
+                x += advance(c);
+        }
+        return x;
+    }
+
+private:
+    qreal advance(QChar c)
+    {
+        if (c.unicode() >= m_latin1.size())
+            return m_metrics.horizontalAdvance(c);
+        qreal &known = m_latin1[c.unicode()];
+        if (known < 0)
+            known = m_metrics.horizontalAdvance(c);
+        return known;
+    }
+
+    QFontMetricsF m_metrics;
+    qreal m_tabStop;
+    std::array<qreal, 256> m_latin1;
+};
+
+// The row of texts that is drawn widest in the view, tab stops included as the view's items
+// lay them out; -1 when there is none. The rows that rank widest by the estimate are laid out
+// exactly to choose among them.
+int widestText(const QAbstractItemView *view, const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return -1;
+    RowWidthEstimate estimate(view->font());
+    QList<std::pair<qreal, int>> ranked;
+    ranked.reserve(texts.size());
+    for (int row = 0; row < texts.size(); ++row)
+        ranked.append({estimate(texts.at(row)), row});
+    // Kerning moves a row by a pixel or two: rows that close to the widest estimate are laid out.
+    constexpr qsizetype maxCandidates = 4;
+    constexpr qreal kerningTolerance = 3;
+    const qsizetype candidates = std::min(ranked.size(), maxCandidates);
+    std::partial_sort(ranked.begin(), ranked.begin() + candidates, ranked.end(),
+                      std::greater<>());
+    const QFontMetrics metrics(view->font());
+    const QTextOption layout; // the item delegates' tab stops
+    int widest = -1;
+    int widestWidth = -1;
+    for (qsizetype i = 0; i < candidates; ++i) {
+        if (ranked.at(i).first < ranked.first().first - kerningTolerance)
+            break;
+        const int row = ranked.at(i).second;
+        const int width = metrics.horizontalAdvance(texts.at(row), layout);
+        if (width > widestWidth) {
+            widest = row;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+void installKeyFilter(QWidget *widget, std::function<bool(int code)> accepts)
+{
+    auto *filter = new KeyFilter(std::move(accepts), widget);
+    widget->installEventFilter(filter);
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+bool isDigitKey(int code)
+{
+    return (code >= '0' && code <= '9') || code == 8 || code == 24;
+}
+
+bool isPickListKey(int code)
+{
+    const bool letterTest = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')
+                            || code == 8 || code == 24;
+    return letterTest && isDigitKey(code);
+}
+
+// The edit part of a PickComboBox. Qt treats Return and the loss of focus in an editable
+// combo box as a choice of the item whose text stands there; this tells the box that
+// whatever it raises meanwhile is not a pick.
+class PickLineEdit : public QLineEdit
+{
+public:
+    explicit PickLineEdit(PickComboBox *combo) : QLineEdit(combo), m_combo(combo) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QScopedValueRollback guard(m_combo->m_notAPick, true);
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QScopedValueRollback guard(m_combo->m_notAPick, true);
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    PickComboBox *m_combo;
+};
+
+PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setLineEdit(new PickLineEdit(this));
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    if (auto *listView = qobject_cast<QListView *>(view()))
+        listView->setUniformItemSizes(true);
+    // The drop-down list is made as wide as its widest item when it opens; nothing is elided.
+    view()->setTextElideMode(Qt::ElideNone);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_notAPick)
+            return;
+        // Choosing the current item again leaves an edited text as it was in Qt; a pick must
+        // stand for the item chosen, so its text is written back.
+        if (index >= 0 && currentText() != itemText(index))
+            setEditText(itemText(index));
+        selectAllFromStart(lineEdit());
+        emit picked();
+    });
+}
+
+void PickComboBox::setText(const QString &text)
+{
+    setEditText(text);
+    lineEdit()->setCursorPosition(0);
+}
+
+void PickComboBox::showPopup()
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        texts << itemText(i);
+    if (const int widest = widestText(view(), texts); widest >= 0) {
+        const int itemWidth = view()->sizeHintForIndex(model()->index(widest, 0)).width();
+        const int frame = 2 * view()->frameWidth();
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
+        view()->setMinimumWidth(itemWidth + frame + scrollBar);
+    }
+    QComboBox::showPopup();
+}
+
+void PickComboBox::appendItem(const QString &item)
+{
+    appendItems(QStringList{item});
+}
+
+void PickComboBox::appendItems(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    const QString text = currentText();
+    const int index = currentIndex();
+    if (!m_sorted) {
+        addItems(items);
+    } else if (items.size() == 1) {
+        // Equal texts go after the ones already there.
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (textLess(items.first(), itemText(mid)))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        insertItem(low, items.first());
+    } else {
+        // Many items at once: merge with the list instead of inserting one by one, which
+        // would move the rest of the list for every item.
+        QStringList existing;
+        existing.reserve(count());
+        for (int i = 0; i < count(); ++i)
+            existing << itemText(i);
+        QStringList added = items;
+        std::stable_sort(added.begin(), added.end(), textLess);
+        QStringList merged;
+        merged.reserve(existing.size() + added.size());
+        std::merge(existing.begin(), existing.end(), added.begin(), added.end(),
+                   std::back_inserter(merged), textLess);
+        clear();
+        addItems(merged);
+    }
+    keepText(text, index);
+}
+
+void PickComboBox::keepText(const QString &text, int index)
+{
+    // Qt makes the first item current when it adds to an empty list; an empty text must stay
+    // empty, since it tells the windows that no record is chosen.
+    if (index < 0 && currentIndex() >= 0)
+        setCurrentIndex(-1);
+    if (currentText() != text)
+        setEditText(text);
+}
+
+void PickComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QScopedValueRollback guard(m_notAPick, m_notAPick || enter);
+    QComboBox::keyPressEvent(event);
+}
+
+void PickComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QScopedValueRollback guard(m_notAPick, true);
+    QComboBox::focusOutEvent(event);
+}
+
+void PickComboBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(field))
+        return combo->currentText();
+    return static_cast<const QLineEdit *>(field)->text();
+}
+
+void setFieldText(QWidget *field, const QString &text)
+{
+    if (auto *combo = qobject_cast<PickComboBox *>(field))
+        combo->setText(text);
+    else if (auto *other = qobject_cast<QComboBox *>(field))
+        other->setEditText(text);
+    else
+        writeText(static_cast<QLineEdit *>(field), text);
+}
+
+RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)
+    : m_picker(picker), m_list(list)
+{}
+
+RecordLists::~RecordLists()
+{
+    flush();
+}
+
+void RecordLists::append(const QString &pickerItem, const QString &listItem)
+{
+    m_pickerItems << pickerItem;
+    m_listItems << listItem;
+}
+
+void RecordLists::flush()
+{
+    m_picker->appendItems(m_pickerItems);
+    appendRows(m_list, m_listItems);
+    m_pickerItems.clear();
+    m_listItems.clear();
+}
+
+void captionFor(QLabel *label, QWidget *control)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+}
+
+void setFocusOrder(const QList<QWidget *> &order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void setUpRecordList(QListWidget *list)
+{
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void appendRows(QListWidget *list, const QStringList &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int firstAdded = list->count();
+    int widestWidth = 0;
+    if (firstAdded > 0) {
+        // The row that was last until now carries the width of the rows before it.
+        QListWidgetItem *previousLast = list->item(firstAdded - 1);
+        widestWidth = previousLast->sizeHint().width();
+        previousLast->setSizeHint(QSize());
+    }
+    list->addItems(rows);
+    // Rows of uniform size all take the size of the last row, which need not be the widest:
+    // the last row is given the width of the widest, so that the view scrolls to every row's
+    // end.
+    const int widest = firstAdded + widestText(list, rows);
+    widestWidth = std::max(widestWidth,
+                           list->sizeHintForIndex(list->model()->index(widest, 0)).width());
+    QListWidgetItem *last = list->item(list->count() - 1);
+    const QSize lastSize = list->sizeHintForIndex(list->model()->index(list->count() - 1, 0));
+    last->setSizeHint(QSize(std::max(lastSize.width(), widestWidth), lastSize.height()));
+}
+
+void selectAllFromStart(QLineEdit *edit)
+{
+    const int length = int(edit->text().size());
+    edit->setSelection(length, -length);
+}
+
+void writeText(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+qint64 recordIdFromItem(const QString &itemText, const QString &cut)
+{
+    const qsizetype at = cut.isEmpty() ? -1 : itemText.indexOf(cut);
+    const QString piece = at < 0 ? itemText : itemText.left(at);
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qint64 id = wholeNumber.match(piece).hasMatch() ? piece.toLongLong(&ok) : 0;
+    if (!ok)
+        throw Failure(QStringLiteral("ID del record non valido: \"%1\"").arg(piece));
+    return id;
+}
+
+} // namespace platform

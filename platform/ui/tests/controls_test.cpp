@@ -1,0 +1,302 @@
+#include "platform/ui/controls.h"
+#include "platform/store/failure.h"
+#include "platform/testkit/testing.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text; // what the key types when the filter lets it through
+};
+
+// Types the key into the widget after "12" and gives back the edit text.
+QString typeAfter12(QWidget *target, QLineEdit *edit, const KeyCase &key)
+{
+    edit->setText("12");
+    edit->setCursorPosition(2);
+    QTest::keyClick(target, key.key, key.modifiers);
+    return edit->text();
+}
+
+} // namespace
+
+TEST(KeyFilters, TypedCharactersAreDroppedByCode)
+{
+    // The digit filter lets digits, Backspace and Ctrl+X through; the pick-list filter only
+    // Backspace and Ctrl+X. Keys that type nothing are never filtered.
+    struct Case {
+        KeyCase key;
+        QString digitField;
+        QString pickList;
+    };
+    const Case cases[] = {
+        {{Qt::Key_5, {}, "5"}, "125", "12"},
+        {{Qt::Key_A, {}, "a"}, "12", "12"},
+        {{Qt::Key_A, Qt::ShiftModifier, "A"}, "12", "12"},
+        {{Qt::Key_Period, {}, "."}, "12", "12"},
+        {{Qt::Key_Comma, {}, ","}, "12", "12"},
+        {{Qt::Key_Minus, {}, "-"}, "12", "12"},
+        {{Qt::Key_Space, {}, " "}, "12", "12"},
+        {{Qt::Key_Backspace, {}, ""}, "1", "1"},
+        {{Qt::Key_Left, {}, ""}, "12", "12"},
+    };
+    QWidget window;
+    QLineEdit digits(&window);
+    installKeyFilter(&digits, isDigitKey);
+    PickComboBox pickList(&window);
+    installKeyFilter(&pickList, isPickListKey);
+    for (const Case &c : cases) {
+        const std::unique_ptr<char[]> keyName(QTest::toString(c.key.key));
+        SCOPED_TRACE(keyName.get());
+        EXPECT_EQ(typeAfter12(&digits, &digits, c.key), c.digitField);
+        // Keys reach an editable combo box on the box itself or on its edit field.
+        EXPECT_EQ(typeAfter12(&pickList, pickList.lineEdit(), c.key), c.pickList);
+        EXPECT_EQ(typeAfter12(pickList.lineEdit(), pickList.lineEdit(), c.key), c.pickList);
+    }
+}
+
+TEST(KeyFilters, DeleteWorksWhereBackspaceDoes)
+{
+    // Under X11 the Delete key's event carries the DEL character (127).
+    QWidget window;
+    QLineEdit digits(&window);
+    installKeyFilter(&digits, isDigitKey);
+    PickComboBox pickList(&window);
+    installKeyFilter(&pickList, isPickListKey);
+    for (QWidget *target : {static_cast<QWidget *>(&digits), static_cast<QWidget *>(&pickList),
+                            static_cast<QWidget *>(pickList.lineEdit())}) {
+        QLineEdit *edit = target == &digits ? &digits : pickList.lineEdit();
+        edit->setText("12");
+        edit->setCursorPosition(0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(edit->text(), "2") << target->metaObject()->className();
+    }
+}
+
+TEST(KeyFilters, CtrlXCutsAndOtherControlKeysAreDropped)
+{
+    QLineEdit digits;
+    installKeyFilter(&digits, isDigitKey);
+    digits.setText("1234");
+    digits.selectAll();
+    QTest::keyClick(&digits, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), "");
+    QApplication::clipboard()->setText("99");
+    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier); // code 22: not let through
+    EXPECT_EQ(digits.text(), "");
+}
+
+TEST(PickComboBox, AddingItemsKeepsTheText)
+{
+    PickComboBox combo;
+    combo.appendItems({"7   -   a", "8   -   b"});
+    EXPECT_EQ(combo.text(), "");
+    EXPECT_EQ(combo.count(), 2);
+    combo.setText("typed");
+    combo.appendItem("9   -   c");
+    EXPECT_EQ(combo.text(), "typed");
+}
+
+TEST(PickComboBox, SortedListInsertsEachItemAtItsPlace)
+{
+    const QStringList added = {"RomaShock F1", "XRS 13,5", "RCeRoma Truck", "b", "B",
+                               "RomaShock 17,5 ", "a"};
+    PickComboBox one;
+    one.setSorted(true);
+    for (const QString &item : added)
+        one.appendItem(item);
+    PickComboBox batch;
+    batch.setSorted(true);
+    batch.appendItems(added.mid(0, 3));
+    batch.appendItems(added.mid(3));
+    const QStringList expected = {"a", "b", "B", "RCeRoma Truck", "RomaShock 17,5 ",
+                                  "RomaShock F1", "XRS 13,5"};
+    for (PickComboBox *combo : {&one, &batch}) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, expected);
+        EXPECT_EQ(combo->text(), "");
+    }
+}
+
+TEST(PickComboBox, OnlyAChoiceFromTheListOrAnArrowKeyIsAPick)
+{
+    QWidget window;
+    PickComboBox combo(&window);
+    QLineEdit other(&window);
+    combo.appendItems({"4,5", "5,5", "2,5"});
+    window.show();
+    QSignalSpy picks(&combo, &PickComboBox::picked);
+
+    // Text written by code that equals an item, then the focus passing through the box.
+    combo.setText("5,5");
+    combo.setFocus();
+    other.setFocus();
+    EXPECT_EQ(picks.count(), 0);
+
+    // Return neither picks nor adds the typed text to the list.
+    combo.setFocus();
+    combo.setText("2,5");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(picks.count(), 0);
+    combo.setText("9,9");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.text(), "9,9");
+
+    // The mouse wheel changes nothing.
+    const int before = combo.currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), {}, {0, -120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &wheel);
+    EXPECT_EQ(combo.currentIndex(), before);
+    EXPECT_EQ(picks.count(), 0);
+
+    testkit::pickItem(&combo, 1);
+    EXPECT_EQ(picks.count(), 1);
+    EXPECT_EQ(combo.text(), "5,5");
+
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(picks.count(), 2);
+    EXPECT_EQ(combo.text(), "2,5");
+
+    // Choosing the current item again after its text was edited gives the item's text back.
+    combo.lineEdit()->backspace();
+    testkit::pickItem(&combo, combo.currentIndex());
+    EXPECT_EQ(picks.count(), 3);
+    EXPECT_EQ(combo.text(), "2,5");
+}
+
+TEST(PickComboBox, APickSelectsTheWholeTextFromItsStart)
+{
+    // After a pick by the list or by an arrow key one Backspace erases the text, and a long
+    // item shows its beginning.
+    QWidget window;
+    PickComboBox combo(&window);
+    combo.setGeometry(0, 0, 80, 24);
+    installKeyFilter(&combo, isPickListKey);
+    combo.appendItems({"7   -      Denti  22\t     Modulo  0.4", "8   -      Denti  90\t"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    combo.setFocus();
+    for (const bool byArrow : {false, true}) {
+        SCOPED_TRACE(byArrow ? "arrow key" : "list");
+        if (byArrow)
+            QTest::keyClick(&combo, Qt::Key_Up);
+        else
+            testkit::pickItem(&combo, 1);
+        const QString picked = combo.itemText(byArrow ? 0 : 1);
+        EXPECT_EQ(combo.text(), picked);
+        EXPECT_EQ(combo.lineEdit()->selectedText(), picked);
+        EXPECT_EQ(combo.lineEdit()->cursorPosition(), 0);
+        QTest::keyClick(&combo, Qt::Key_Backspace);
+        EXPECT_EQ(combo.text(), "");
+    }
+}
+
+TEST(PickComboBox, TheDropDownListShowsEveryItemWhole)
+{
+    QWidget window;
+    PickComboBox combo(&window);
+    combo.setGeometry(0, 0, 120, 24);
+    const QString longItem = "12   -      Denti  21\t         Modulo    0.6\t      Tipo    P"
+                             "\t    QTY   5";
+    combo.appendItems({"1", longItem, "2"});
+    window.show();
+    combo.showPopup();
+    QAbstractItemView *view = combo.view();
+    EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+    const int itemWidth = view->sizeHintForIndex(view->model()->index(1, 0)).width();
+    EXPECT_GE(view->viewport()->width(), itemWidth);
+    combo.hidePopup();
+}
+
+TEST(RecordLists, TheListScrollsToTheEndOfItsWidestRow)
+{
+    // Rows of uniform size take the size of the last row; the widest need not be last.
+    QListWidget list;
+    list.resize(200, 150);
+    setUpRecordList(&list);
+    const QString wide = "3   -      Denti  22\t     Modulo  0.4\tTipo  C\t   QTY   12";
+    appendRows(&list, {"1   -      Denti  9\t     Modulo  0.4\tTipo  P\t   QTY   2", wide});
+    appendRows(&list, {"4   -      Denti  9\t     Modulo  48\tTipo  P\t   QTY   1"});
+    list.show();
+    QApplication::processEvents();
+    QListWidget alone;
+    alone.addItem(wide);
+    const int wideWidth = alone.sizeHintForIndex(alone.model()->index(0, 0)).width();
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), wideWidth);
+    for (int row = 0; row < list.count(); ++row)
+        EXPECT_EQ(list.visualRect(list.model()->index(row, 0)).height(),
+                  alone.sizeHintForIndex(alone.model()->index(0, 0)).height());
+}
+
+TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
+{
+    PickComboBox picker;
+    QListWidget list;
+    picker.appendItem("old");
+    list.addItem("old");
+    try {
+        picker.clear();
+        list.clear();
+        RecordLists lists(&picker, &list);
+        lists.append("1 picker", "1 list");
+        lists.append("2 picker", "2 list");
+        throw Failure("row 3 unreadable");
+    } catch (const Failure &) {
+    }
+    ASSERT_EQ(picker.count(), 2);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(picker.itemText(1), "2 picker");
+    EXPECT_EQ(list.item(1)->text(), "2 list");
+    EXPECT_EQ(picker.text(), "");
+}
+
+TEST(ListItems, RecordIdIsReadBackFromTheStartOfAnItem)
+{
+    struct Case {
+        QString item;
+        QString cut;
+        qint64 id; // -1: refused
+    };
+    const Case cases[] = {
+        {"7   -      Denti  22\t", "  ", 7},
+        {"7   -      Denti  22\t", " ", 7},
+        {"40000    -    Denti   \t22", " ", 40000},
+        {"123", " ", 123},
+        {"12  ", "  ", 12},
+        {"", " ", -1},
+        {"   -      Denti", " ", -1},
+        {"7a   -", " ", -1},
+        {"1.5   -", " ", -1},
+        {"99999999999999999999   -", " ", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        if (c.id < 0)
+            EXPECT_THROW(recordIdFromItem(c.item, c.cut), Failure);
+        else
+            EXPECT_EQ(recordIdFromItem(c.item, c.cut), c.id);
+    }
+}
