@@ -181,7 +181,7 @@ TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
                                        QStringList{"-x", "--export-csv", csv}}) {
         run = rodavo(drive, refused);
         EXPECT_EQ(run.exitCode, 2) << refused.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("Unknown option")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("opzione sconosciuta")) << run.err.toStdString();
     }
 }
 
@@ -236,7 +236,7 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 
     run = rodavo(drive, {"--restore", csv});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith("file is not a database")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("il file non è un database")) << run.err.toStdString();
 }
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accesstransfer.h"
+#include "platform/store/files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,13 +53,24 @@ int main(int argc, char *argv[])
             answer(QStringLiteral("not-empty"));
             return 0;
         }
-        // The report is a note for the user: written plainly, it never fails the import.
-        QFile report(QFileInfo(databaseFile).absoluteDir().filePath(
-            platform::importReportFileName));
-        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        // The report is a note for the user: written plainly, it never fails the import. It is
+        // written as a new file that then takes the name, so that a link standing at the name
+        // is replaced, never written through.
+        const QString reportFile = QFileInfo(databaseFile).absoluteDir().filePath(
+            platform::importReportFileName);
+        const QString part = reportFile + QStringLiteral(".part");
+        QFile::remove(part);
+        QFile report(part);
+        if (report.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
             report.write(platform::importReport(summary, arguments.at(4),
                                                 QFileInfo(accessFile).absoluteFilePath(),
                                                 databaseFile).toUtf8());
+            report.close();
+            try {
+                platform::replaceFile(part, reportFile);
+            } catch (const platform::Failure &) {
+                QFile::remove(part);
+            }
         }
         answer(QStringLiteral("imported %1 %2").arg(summary.gears).arg(summary.packs));
         return 0;

@@ -34,6 +34,23 @@ bool isWindowSystemOption(const QString &name)
     return names.contains(name);
 }
 
+// Those of them that take the next word as their value ("-style fusion").
+bool isWindowSystemOptionWithValue(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("display"), QStringLiteral("geometry"),
+        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("visual"),
+        QStringLiteral("ncols"), QStringLiteral("im"), QStringLiteral("fn"),
+        QStringLiteral("font"), QStringLiteral("bg"), QStringLiteral("background"),
+        QStringLiteral("fg"), QStringLiteral("foreground"), QStringLiteral("btn"),
+        QStringLiteral("button")};
+    return names.contains(name);
+}
+
 #ifdef Q_OS_WIN
 // A Windows GUI program has no console of its own: the answers go to the console that it was
 // started from, unless its output is already redirected (to a file or a pipe).
@@ -113,6 +130,53 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(app); // prints the help with Qt's own options and exits
+    const auto refuse = [&](const QString &reason) {
+        print(stderr, info.name.toLower() + QStringLiteral(": ") + reason
+                          + QStringLiteral("\n(--help elenca le opzioni)\n"));
+        return 2;
+    };
+    if (!parsed) {
+        QStringList unknown = parser.unknownOptionNames();
+        unknown.removeIf(isWindowSystemOption);
+        if (!unknown.isEmpty()) {
+            for (QString &name : unknown)
+                name.prepend(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"));
+            return refuse(QStringLiteral("opzione sconosciuta: ")
+                          + unknown.join(QStringLiteral(", ")));
+        }
+        // Otherwise an option that takes a value stands last, without it.
+        const QString last = QCoreApplication::arguments().constLast();
+        for (const CommandLineTask &task : tasks) {
+            if (last == QStringLiteral("--") + task.option || last == u'-' + task.option) {
+                return refuse(QStringLiteral("manca ") + task.valueName
+                              + QStringLiteral(" dopo ") + last);
+            }
+        }
+    }
+    // A task runs alone: two tasks, one task twice, a task beside --help or --version, or
+    // words that no option takes would leave the user guessing what ran, so nothing runs.
+    const QStringList found = parser.optionNames();
+    const auto isTask = [&](const QString &name) {
+        return std::any_of(taskOptions.begin(), taskOptions.end(),
+                           [&](const QCommandLineOption &option) {
+                               return option.names().contains(name);
+                           });
+    };
+    const qsizetype taskCount = std::count_if(found.begin(), found.end(), isTask);
+    const QStringList unknown = parser.unknownOptionNames();
+    const qsizetype strayWords =
+        parser.positionalArguments().size()
+        - std::count_if(unknown.begin(), unknown.end(), isWindowSystemOptionWithValue);
+    if ((taskCount > 0 && found.size() > 1) || strayWords > 0) {
+        QStringList allowed;
+        for (const CommandLineTask &task : tasks)
+            allowed << QStringLiteral("--") + task.option + u' ' + task.valueName;
+        return refuse(allowed.isEmpty()
+                          ? QStringLiteral("nessun argomento previsto oltre a --help e --version")
+                          : QStringLiteral("una sola operazione per volta, senza altri "
+                                           "argomenti: ")
+                                + allowed.join(QStringLiteral(", ")));
+    }
     if (parser.isSet(help)) {
         print(stdout, parser.helpText());
         return 0;
@@ -120,17 +184,6 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     if (parser.isSet(version)) {
         print(stdout, info.name + QLatin1Char(' ') + suiteVersion() + QLatin1Char('\n'));
         return 0;
-    }
-    if (!parsed) {
-        const QStringList unknown = parser.unknownOptionNames();
-        const bool onlyWindowSystem =
-            !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(),
-                                              isWindowSystemOption);
-        if (!onlyWindowSystem) {
-            print(stderr, info.name.toLower() + QStringLiteral(": ") + parser.errorText()
-                              + QStringLiteral("\n(--help lists the options)\n"));
-            return 2;
-        }
     }
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (parser.isSet(taskOptions.at(i)))

@@ -29,13 +29,13 @@ int runTask(const std::function<QString()> &task)
 QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
     if (!QFileInfo(file).isFile())
-        throw Failure(QStringLiteral("file non trovato: ") + nativePath(file));
+        throw Failure(QStringLiteral("file non trovato: ") + shownPath(file));
     const QString database = databaseFilePath(accessConnectionString, driveFolder);
     const AccessImport import = runAccessImport(QFileInfo(file).absoluteFilePath(), database,
-                                                ImportRule::IntoEmptyTables, nativePath(file));
+                                                ImportRule::IntoEmptyTables, shownPath(file));
     switch (import.outcome) {
     case AccessImport::Outcome::Imported:
-        return importedMessage(import.gears, import.packs, nativePath(file))
+        return importedMessage(import.gears, import.packs, shownPath(file))
                + QStringLiteral(" in ") + QDir::toNativeSeparators(database);
     case AccessImport::Outcome::NotEmpty:
         throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "
@@ -44,18 +44,23 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
     case AccessImport::Outcome::Unavailable:
         break;
     }
-    throw Failure(QStringLiteral("importazione di ") + nativePath(file)
+    throw Failure(QStringLiteral("importazione di ") + shownPath(file)
                   + QStringLiteral(" non riuscita: ") + import.reason);
 }
 
 QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 {
     const QString database = databaseFilePath(accessConnectionString, driveFolder);
-    const QString kept = restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);
-    return QStringLiteral("Database ripristinato da ") + nativePath(file)
-           + (kept.isEmpty() ? QString()
-                             : QStringLiteral("; il precedente è in ")
-                                   + QDir::toNativeSeparators(kept));
+    const RestoreOutcome restored =
+        restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);
+    QString message = QStringLiteral("Database ripristinato da ") + shownPath(file);
+    if (!restored.kept.isEmpty())
+        message += QStringLiteral("; il precedente è in ") + shownPath(restored.kept);
+    if (!restored.leftOut.isEmpty()) {
+        message += QStringLiteral("; non ripresi dal file: ")
+                   + restored.leftOut.join(QStringLiteral(", "));
+    }
+    return message;
 }
 
 } // namespace

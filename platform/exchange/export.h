@@ -34,7 +34,4 @@ QString exportRecords(const QString &driveFolder, const RecordTable &records,
                       const QString &file);
 QString saveBackup(const QString &driveFolder, const QString &file);
 
-// A file as the user's messages name it: absolute, with the system's separators.
-QString nativePath(const QString &path);
-
 } // namespace platform

@@ -21,6 +21,7 @@ void DatabaseSlots::openNew()
             m_presence.close();
         }
     }
+    m_mark.set(connection);
 }
 
 void DatabaseSlots::forEachRow(const QString &query,
@@ -32,4 +33,5 @@ void DatabaseSlots::forEachRow(const QString &query,
     recordset.close();
     connection.close();
 }
+
 } // namespace platform

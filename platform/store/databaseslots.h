@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/connection.h"
+#include "platform/store/presence.h"
 
 #include <functional>
 
@@ -21,7 +22,8 @@ public:
 
     // Puts a new connection and a new recordset in the slots and opens the connection on the
     // shared database file. The first open also opens a connection that stays open while the
-    // window lives, idle, so that a restore can tell that a program uses the file.
+    // window lives, idle, and sets the presence mark, so that a restore can tell that a
+    // program uses the file.
     void openNew();
     // Opens the recordset on query over the open connection, gives each row to onRow, then
     // closes the recordset and the connection.
@@ -30,6 +32,7 @@ public:
 private:
     QString m_driveFolder;
     Connection m_presence;
+    PresenceMark m_mark;
 };
 
 } // namespace platform

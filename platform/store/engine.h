@@ -31,4 +31,21 @@ void ensureSchema(sqlite3 *db, JournalMode journal);
 // Whether the folder lies on a network file system, where the write-ahead log cannot work.
 bool isOnNetworkFileSystem(const QString &folder);
 
+// The presence mark of a database is its name with this suffix (see PresenceMark); whether a
+// program holds the mark of the database at databasePath.
+inline const QString presenceSuffix = QStringLiteral("-in-uso");
+bool isMarkedPresent(const QString &databasePath);
+
+// The names of the copies that restores keep beside the database: DB-sostituito-<date and
+// time>[-n].sqlite, and the files of their own that SQLite may leave beside them.
+inline const QString keptCopyPrefix = QStringLiteral("DB-sostituito-");
+inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlite");
+
+// The user's words for a result code of the engine that concerns a file.
+QString failureText(int code);
+
+// Copies the whole database of db into a new file at path, as one self-contained file; a
+// failure names shownName, the file that the user knows.
+void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName);
+
 } // namespace platform::engine

@@ -1,61 +1,192 @@
 #include "platform/store/files.h"
 
 #include "platform/store/engine.h"
-#include "platform/store/schema.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStorageInfo>
 
 #include <filesystem>
 
-#if defined(Q_OS_LINUX)
-#include <sys/vfs.h>
-#elif defined(Q_OS_WIN)
-#include <QStorageInfo>
-#include <windows.h>
-#endif
-
 namespace platform {
-
-using engine::describeError;
-using engine::raise;
 
 namespace {
 
-// Moves a finished file over its destination in one step: a reader sees the old file or the
-// new one, never a part.
-void replaceFile(const QString &from, const QString &to)
+// The user's words for a failure of the file system.
+QString errorText(const std::error_code &error)
+{
+    const std::error_condition condition = error.default_error_condition();
+    if (condition == std::errc::no_such_file_or_directory)
+        return QStringLiteral("file o cartella inesistente");
+    if (condition == std::errc::permission_denied
+        || condition == std::errc::operation_not_permitted)
+        return QStringLiteral("accesso negato");
+    if (condition == std::errc::no_space_on_device)
+        return QStringLiteral("spazio su disco esaurito");
+    if (condition == std::errc::read_only_file_system)
+        return QStringLiteral("disco in sola lettura");
+    if (condition == std::errc::is_a_directory)
+        return QStringLiteral("è una cartella");
+    if (condition == std::errc::device_or_resource_busy
+        || condition == std::errc::text_file_busy)
+        return QStringLiteral("file in uso da un altro programma");
+    return QStringLiteral("errore del sistema (%1)").arg(error.value());
+}
+
+// The path as the file system finds it: links and ".." resolved; for a file that does not
+// exist yet, its folder resolved.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+// The names under which a database file and the files that belong to it are found: as given
+// and, for a link, as the file it links to.
+QStringList databaseSpellings(const QString &databasePath)
+{
+    QStringList spellings{QFileInfo(databasePath).absoluteFilePath(), resolvedPath(databasePath)};
+    spellings.removeDuplicates();
+    return spellings;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    // Windows finds a file whatever the case of its name; on Linux refusing another case as
+    // well costs nothing and keeps the rule the same everywhere.
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool isSameFile(const QString &path, const QString &databasePath)
+{
+    const QStringList candidates{QFileInfo(path).absoluteFilePath(), resolvedPath(path)};
+    for (const QString &database : databaseSpellings(databasePath)) {
+        for (const QString &candidate : candidates) {
+            if (sameName(candidate, database))
+                return true;
+        }
+    }
+    return false;
+}
+
+void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath)
+{
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal"), engine::presenceSuffix};
+    static const QRegularExpression keptCopy(engine::keptCopyPattern,
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QStringList candidates{QFileInfo(target).absoluteFilePath(), resolvedPath(target)};
+    for (const QString &database : databaseSpellings(databasePath)) {
+        for (const QString &candidate : candidates) {
+            for (const QString &suffix : suffixes) {
+                if (sameName(candidate, database + suffix)) {
+                    throw Failure(QStringLiteral("il file è il database stesso o un suo file "
+                                                 "di lavoro: scegliere un altro file: ")
+                                  + shownPath(target));
+                }
+            }
+            if (sameName(QFileInfo(candidate).absolutePath(), QFileInfo(database).absolutePath())
+                && keptCopy.match(QFileInfo(candidate).fileName()).hasMatch()) {
+                throw Failure(QStringLiteral("il file è una copia tenuta da un ripristino: "
+                                             "scegliere un altro file: ")
+                              + shownPath(target));
+            }
+        }
+    }
+}
+
+void replaceFile(const QString &from, const QString &to, const QString &shownName)
 {
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
     if (error) {
-        throw DatabaseError(QString::fromLocal8Bit(error.message()) + QStringLiteral(": ")
-                            + QDir::toNativeSeparators(to));
+        throw Failure(errorText(error) + QStringLiteral(": ")
+                      + shownPath(shownName.isEmpty() ? to : shownName));
     }
 }
 
-// Copies the whole database of db into a new file at path, as one self-contained file.
-void copyDatabase(sqlite3 *db, const QString &path)
+QString whyNotWritten(const QString &file)
 {
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("la cartella non esiste");
+    if (info.isDir())
+        return QStringLiteral("è una cartella");
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        return QStringLiteral("accesso negato");
+    QStorageInfo storage(folder.absoluteFilePath());
+    storage.refresh();
+    if (storage.isValid() && storage.isReadOnly())
+        return QStringLiteral("disco in sola lettura");
+    // What is left of a disk that refused a write is seldom exactly zero: a block or two.
+    if (storage.isValid() && storage.bytesAvailable() < 64 * 1024)
+        return QStringLiteral("spazio su disco esaurito");
+    return QStringLiteral("errore di scrittura");
+}
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+namespace engine {
+
+QString failureText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("spazio su disco esaurito");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("impossibile aprire il file");
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di lettura o scrittura del disco");
+    case SQLITE_READONLY:
+        return QStringLiteral("database in sola lettura");
+    case SQLITE_NOTADB:
+        return QStringLiteral("il file non è un database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("il file è danneggiato");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("il database è occupato da un altro programma");
+    case SQLITE_PERM:
+        return QStringLiteral("accesso negato");
+    default:
+        return QString::fromUtf8(sqlite3_errstr(code));
+    }
+}
+
+void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName)
+{
+    const auto fail = [&](int code) {
+        throw DatabaseError(failureText(code) + QStringLiteral(": ") + shownPath(shownName));
+    };
     QFile::remove(path);
     sqlite3 *copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString message = describeError(copy);
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK) {
         sqlite3_close_v2(copy);
-        throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+        fail(rc);
     }
     auto cleanUp = qScopeGuard([&] {
         sqlite3_close_v2(copy);
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
     });
     sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db, "main");
     if (!backup)
-        raise(copy);
+        fail(sqlite3_extended_errcode(copy));
     // A writer holds the file only for a moment; wait for it as a statement would.
     QDeadlineTimer deadline(Connection::defaultBusyTimeoutMs);
     int rc;
@@ -65,116 +196,28 @@ void copyDatabase(sqlite3 *db, const QString &path)
         sqlite3_sleep(20);
     }
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ")
-                            + QDir::toNativeSeparators(path));
-    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
     if (sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr)
         != SQLITE_OK) {
-        raise(copy);
+        fail(sqlite3_extended_errcode(copy));
     }
     if (sqlite3_close(copy) != SQLITE_OK)
-        raise(copy);
+        fail(sqlite3_extended_errcode(copy));
     cleanUp.dismiss();
 }
-} // namespace
+
+} // namespace engine
 
 void Connection::backupTo(const QString &path) const
 {
     if (!m_db)
         throw DatabaseError(QStringLiteral("The connection is closed."));
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
     const QString part = path + QStringLiteral(".part");
-    copyDatabase(m_db, part);
+    engine::copyDatabase(m_db, part, path);
     replaceFile(part, path);
 }
-
-bool Connection::isSharedWithOthers()
-{
-    if (!m_db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
-    // Leaving WAL mode needs the only connection to the file: with another one open, the
-    // engine refuses or stays in WAL mode.
-    sqlite3_busy_timeout(m_db, 0);
-    sqlite3_stmt *stmt = nullptr;
-    QString mode;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
-        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_busy_timeout(m_db, defaultBusyTimeoutMs);
-    return mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0;
-}
-
-QString restoreDatabaseFile(const QString &source, const QString &databasePath)
-{
-    const QString native = QDir::toNativeSeparators(source);
-    if (!QFileInfo(source).isFile())
-        throw DatabaseError(QStringLiteral("file non trovato: ") + native);
-    Connection candidate;
-    candidate.openPathReadOnly(source);
-    Recordset check;
-    check.open(QStringLiteral("PRAGMA integrity_check"), candidate);
-    if (check.text(check.columnName(0)) != QLatin1String("ok"))
-        throw DatabaseError(QStringLiteral("il file è danneggiato: ") + native);
-    check.close();
-    if (const QString missing = missingPartOf(candidate); !missing.isEmpty()) {
-        throw DatabaseError(QStringLiteral("non è un database di Rodavo e Celvane (") + missing
-                            + QStringLiteral("): ") + native);
-    }
-
-    QString kept;
-    Connection live;
-    if (QFileInfo::exists(databasePath)) {
-        live.openPath(databasePath);
-        if (live.isSharedWithOthers()) {
-            throw DatabaseError(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane "
-                                               "e riprovare: ")
-                                + QDir::toNativeSeparators(databasePath));
-        }
-        kept = QFileInfo(databasePath).absoluteDir().filePath(
-            QStringLiteral("DB-sostituito-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))
-            + QStringLiteral(".sqlite"));
-        copyDatabase(live.handle(), kept);
-    }
-    const QString part = databasePath + QStringLiteral(".part");
-    copyDatabase(candidate.handle(), part);
-    candidate.close();
-    // Windows does not replace a file that is open.
-    live.close();
-    replaceFile(part, databasePath);
-    return kept;
-}
-
-namespace engine {
-
-// Whether the folder lies on a network file system (NFS, SMB/CIFS), where SQLite's
-// write-ahead log cannot work: its shared memory is local to one computer.
-bool isOnNetworkFileSystem(const QString &folder)
-{
-#if defined(Q_OS_LINUX)
-    struct statfs info;
-    if (statfs(QFile::encodeName(folder).constData(), &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE (sshfs and the like)
-        return true;
-    default:
-        return false;
-    }
-#elif defined(Q_OS_WIN)
-    const QString root = QDir::toNativeSeparators(QStorageInfo(folder).rootPath());
-    return GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16())) == DRIVE_REMOTE;
-#else
-    Q_UNUSED(folder);
-    return false;
-#endif
-}
-} // namespace engine
 
 } // namespace platform

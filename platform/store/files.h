@@ -1,14 +1,47 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
-// Replaces the database file at databasePath by a copy of the database file source, once
-// source has passed its integrity check and holds the suite's tables with all their columns.
-// The replacement is atomic; the replaced file is kept beside it with the date and time in
-// its name, and that name is given back (empty when there was no file). Refused while a
-// program has the database open.
-QString restoreDatabaseFile(const QString &source, const QString &databasePath);
+// What a restore did: where the replaced database is kept (empty when there was none), and
+// what the restored file held besides the suite's tables and columns, which a restore never
+// brings in ("trigger Pulisci", "vista Elenco", "tabella Note", "colonna Gears.Nota").
+struct RestoreOutcome
+{
+    QString kept;
+    QStringList leftOut;
+};
+
+// Replaces the database file at databasePath (or the file it links to) by the rows of the
+// database file source: source must pass its integrity check and hold the Gears and Lipo
+// tables, in today's layout or an older one. The new file is built with the suite's own
+// layout and the rows of those tables copied into it, IDs kept, in one transaction; it then
+// takes the database's place in one step. The replaced file (also a damaged one) is kept
+// beside it under a name of its own, never an existing one. Refused while a program has the
+// database open, and when source is the database itself.
+RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath);
+
+// Refuses, with a Failure naming target, a file that would write over the database at
+// databasePath or a file that belongs to it: the database itself, its -wal, -shm and -journal
+// files, its presence mark and the copies that restores keep beside it, whatever the spelling
+// of the path (case, "..", links).
+void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath);
+
+// Whether path is the database file at databasePath, whatever the spelling of either.
+bool isSameFile(const QString &path, const QString &databasePath);
+
+// Moves a finished file over its destination in one step: a reader sees the old file or the
+// new one, never a part. A link standing at `to` is replaced, not written through. A failure
+// names shownName (`to` when empty) and says why in the user's words.
+void replaceFile(const QString &from, const QString &to, const QString &shownName = {});
+
+// Why file could not be written, in the user's words: its folder is missing, it is a folder,
+// the folder refuses writing, the disk is full; else a plain write error.
+QString whyNotWritten(const QString &file);
+
+// The path as the user reads it: absolute, with the system's separators.
+QString shownPath(const QString &path);
 
 } // namespace platform

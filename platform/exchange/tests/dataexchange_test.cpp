@@ -135,7 +135,7 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
     // Restored, the copy replaces the database; the replaced file is kept beside it.
     const QString database = drive.databasePath();
     const QByteArray replaced = contentsOf(database);
-    const QString kept = restoreDatabaseFile(copy, database);
+    const QString kept = restoreDatabaseFile(copy, database).kept;
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("DB-sostituito-")) << kept.toStdString();
     EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(database).absolutePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears").value(0).value(0).toLongLong(), rows);
@@ -174,14 +174,11 @@ TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
     };
     const Case cases[] = {
         {"missing", drive.path() + "/nessuno.sqlite", "file non trovato"},
-        {"not a database", writeFile("testo.sqlite", "ID,D\n1,22\n"), "file is not a database"},
+        {"not a database", writeFile("testo.sqlite", "ID,D\n1,22\n"),
+         "il file non è un database"},
         {"damaged", writeFile("damaged.sqlite", damaged), "il file è danneggiato"},
         {"no Lipo table", databaseWith("nolipo.sqlite", {"DROP TABLE Lipo"}),
          "manca la tabella Lipo"},
-        {"a column short",
-         databaseWith("old.sqlite", {"DROP TABLE Gears",
-                                     "CREATE TABLE Gears (ID INTEGER PRIMARY KEY, D, M, T)"}),
-         "manca la colonna Gears.QTY"},
     };
     const QByteArray before = contentsOf(database);
     for (const Case &c : cases) {

@@ -1,0 +1,284 @@
+#include "platform/store/files.h"
+
+#include "platform/store/engine.h"
+#include "platform/store/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QUrl>
+
+namespace platform {
+
+using namespace engine;
+
+namespace {
+
+[[noreturn]] void refuse(const QString &reason, const QString &file)
+{
+    throw DatabaseError(reason + QStringLiteral(": ") + shownPath(file));
+}
+
+// Runs one statement of the restore on db; a failure says why in the user's words and names
+// the file the user knows.
+void run(sqlite3 *db, const QString &sql, const QString &shownName)
+{
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuse(failureText(sqlite3_extended_errcode(db)), shownName);
+}
+
+// The file that a restore replaces: the database, or the file that it links to, so that a
+// link to a database kept elsewhere stays a link.
+QString fileToReplace(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    if (!info.isSymLink())
+        return databasePath;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty()) {
+        refuse(QStringLiteral("il database è un collegamento a un file che non esiste (")
+                   + QDir::toNativeSeparators(info.symLinkTarget()) + u')',
+               databasePath);
+    }
+    return target;
+}
+
+// Whether the file cannot be read as a sound database: its header or its pages are damaged.
+bool isDamaged(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const auto close = qScopeGuard([&] { sqlite3_close_v2(db); });
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
+    const bool sound = rc == SQLITE_ROW
+                       && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                              == "ok";
+    sqlite3_finalize(stmt);
+    const int code = rc & 0xff;
+    return !sound && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ROW);
+}
+
+// Checks the file to restore: a sound database that holds the suite's two tables.
+void checkSource(const QString &source)
+{
+    sqlite3 *db = nullptr;
+    const auto close = qScopeGuard([&] { sqlite3_close_v2(db); });
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &db,
+                                       SQLITE_OPEN_READONLY, nullptr);
+        rc != SQLITE_OK) {
+        refuse(failureText(rc), source);
+    }
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
+    const bool sound = rc == SQLITE_ROW
+                       && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                              == "ok";
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+        refuse(failureText(sqlite3_extended_errcode(db)), source);
+    if (!sound)
+        refuse(QStringLiteral("il file è danneggiato"), source);
+    const QStringList tables = namesIn(db);
+    for (const TableLayout &table : suiteTables()) {
+        if (!tables.contains(table.name, Qt::CaseInsensitive)) {
+            refuse(QStringLiteral("non è un database di Rodavo e Celvane (manca la tabella ")
+                       + table.name + u')',
+                   source);
+        }
+    }
+}
+
+// The names of one column of a query's rows.
+QStringList column(sqlite3 *db, const QString &sql, int index = 0)
+{
+    QStringList values;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            values << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return values;
+}
+
+QStringList columnsOfRestored(sqlite3 *db, const QString &table)
+{
+    return column(db, QStringLiteral("SELECT name FROM pragma_table_info('") + table
+                          + QStringLiteral("', 'restored')"));
+}
+
+// What the attached file holds besides the suite's tables and their columns.
+QStringList leftOutOf(sqlite3 *db)
+{
+    static const QMap<QString, QString> kinds{{QStringLiteral("table"), QStringLiteral("tabella")},
+                                              {QStringLiteral("view"), QStringLiteral("vista")},
+                                              {QStringLiteral("trigger"),
+                                               QStringLiteral("trigger")},
+                                              {QStringLiteral("index"), QStringLiteral("indice")}};
+    const QString objects = QStringLiteral(
+        "FROM restored.sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'view' THEN 1 WHEN 'trigger' THEN 2 "
+        "ELSE 3 END, name");
+    const QStringList types = column(db, QStringLiteral("SELECT type ") + objects);
+    const QStringList names = column(db, QStringLiteral("SELECT name ") + objects);
+    QStringList leftOut;
+    for (qsizetype i = 0; i < types.size() && i < names.size(); ++i) {
+        const TableLayout *table = types.at(i) == QLatin1String("table") ? suiteTable(names.at(i))
+                                                                         : nullptr;
+        if (!table) {
+            leftOut << kinds.value(types.at(i), types.at(i)) + u' ' + names.at(i);
+            continue;
+        }
+        for (const QString &name : columnsOfRestored(db, table->name)) {
+            if (!table->columns.contains(name, Qt::CaseInsensitive))
+                leftOut << QStringLiteral("colonna ") + table->name + u'.' + name;
+        }
+    }
+    return leftOut;
+}
+
+// Builds at part a database in the suite's layout with the rows of the suite's tables of
+// source, IDs kept, in one transaction; gives what it left out. Nothing of the source's own
+// schema (triggers, views, indexes, column types) comes along.
+QStringList buildFromRows(const QString &source, const QString &part, const QString &database)
+{
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+    sqlite3 *db = nullptr;
+    auto cleanUp = qScopeGuard([&] {
+        sqlite3_close_v2(db);
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+    });
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK) {
+        refuse(failureText(rc), database);
+    }
+    ensureSchema(db, JournalMode::Rollback);
+
+    // The file to restore is only read, also when a journal lies beside it.
+    sqlite3_stmt *attach = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(source).toEncoded() + "?mode=ro";
+    if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS restored", -1, &attach, nullptr)
+            != SQLITE_OK
+        || sqlite3_bind_text(attach, 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT)
+               != SQLITE_OK
+        || sqlite3_step(attach) != SQLITE_DONE) {
+        sqlite3_finalize(attach);
+        refuse(failureText(sqlite3_extended_errcode(db)), source);
+    }
+    sqlite3_finalize(attach);
+
+    run(db, QStringLiteral("BEGIN"), database);
+    for (const TableLayout &table : suiteTables()) {
+        const QStringList present = columnsOfRestored(db, table.name);
+        QStringList copied;
+        for (const QString &name : table.columns) {
+            if (present.contains(name, Qt::CaseInsensitive))
+                copied << name;
+        }
+        const QString columns = copied.join(QStringLiteral(", "));
+        const QString insert = QStringLiteral("INSERT INTO main.") + table.name
+                               + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ")
+                               + columns + QStringLiteral(" FROM restored.") + table.name;
+        if (sqlite3_exec(db, insert.toUtf8().constData(), nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            refuse(QStringLiteral("le righe della tabella ") + table.name
+                       + QStringLiteral(" non si possono riprendere (")
+                       + QString::fromUtf8(sqlite3_errmsg(db)) + u')',
+                   source);
+        }
+    }
+    run(db, QStringLiteral("COMMIT"), database);
+    const QStringList leftOut = leftOutOf(db);
+    run(db, QStringLiteral("DETACH DATABASE restored"), database);
+    if (sqlite3_close(db) != SQLITE_OK)
+        refuse(failureText(sqlite3_extended_errcode(db)), database);
+    db = nullptr;
+    cleanUp.dismiss();
+    return leftOut;
+}
+
+// A name for the kept copy that no file has yet, taken at once, so that a restore running in
+// the same second cannot take it as well.
+QString reserveKeptName(const QString &folder)
+{
+    const QString base = QDir(folder).filePath(
+        keptCopyPrefix
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = base + (n > 1 ? u'-' + QString::number(n) : QString())
+                             + QStringLiteral(".sqlite");
+        QFile reserved(name);
+        if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name))
+            refuse(whyNotWritten(name), name);
+    }
+    refuse(QStringLiteral("troppe copie tenute nello stesso secondo"), base);
+}
+
+// Keeps the database that a restore replaces, under a name of its own beside it: a copy of a
+// sound file, taken while no program has it open; a damaged file itself, moved aside with the
+// files that SQLite keeps beside it, so that none of them is ever applied to the new file.
+QString keepReplaced(const QString &target, const QString &database)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (isDamaged(target)) {
+        const QString kept = reserveKeptName(folder);
+        replaceFile(target, kept, database);
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            if (QFileInfo::exists(target + QLatin1String(suffix)))
+                replaceFile(target + QLatin1String(suffix), kept + QLatin1String(suffix), database);
+        }
+        return kept;
+    }
+    Connection live;
+    live.openPath(target);
+    if (live.isSharedWithOthers())
+        refuse(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane e riprovare"),
+               database);
+    const QString kept = reserveKeptName(folder);
+    auto dropKept = qScopeGuard([&] { QFile::remove(kept); });
+    copyDatabase(live.handle(), kept + QStringLiteral(".part"), database);
+    replaceFile(kept + QStringLiteral(".part"), kept, database);
+    dropKept.dismiss();
+    return kept;
+}
+
+} // namespace
+
+RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath)
+{
+    if (!QFileInfo(source).isFile())
+        refuse(QStringLiteral("file non trovato"), source);
+    if (isSameFile(source, databasePath))
+        refuse(QStringLiteral("il file da ripristinare è il database stesso"), source);
+    checkSource(source);
+    const QString target = fileToReplace(databasePath);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        refuse(whyNotWritten(target), folder);
+
+    RestoreOutcome outcome;
+    const QString part = target + QStringLiteral(".part");
+    outcome.leftOut = buildFromRows(source, part, databasePath);
+    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    if (QFileInfo::exists(target))
+        outcome.kept = keepReplaced(target, databasePath);
+    replaceFile(part, target, databasePath);
+    dropPart.dismiss();
+    return outcome;
+}
+
+} // namespace platform
