@@ -185,6 +185,33 @@ TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
     }
 }
 
+// A task runs alone: any other combination runs nothing and says what is allowed.
+TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
+{
+    TempDrive drive;
+    const QString a = drive.path() + "/a.sqlite";
+    const QString b = drive.path() + "/b.csv";
+    const QStringList refused[] = {
+        {"--backup", a, "--export-csv", b}, {"--backup", a, "--backup", b},
+        {"--backup", a, "altro"}, {"--version", "--backup", a}, {"--help", "--export-csv", b},
+        {"altro"}};
+    for (const QStringList &arguments : refused) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = rodavo(drive, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.startsWith("rodavo: una sola operazione per volta, senza altri "
+                                       "argomenti: --import-access FILE, --export-csv FILE, "
+                                       "--backup FILE, --restore FILE"))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(a));
+        EXPECT_FALSE(QFile::exists(b));
+    }
+    const ProgramRun run = rodavo(drive, {"--backup"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("rodavo: manca FILE dopo --backup")) << run.err.toStdString();
+}
+
 #ifndef TKX_NO_ACCESS_IMPORT
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)

@@ -15,27 +15,9 @@ namespace platform {
 
 namespace {
 
-// Options that QApplication takes for itself; they reach the window, not the parser.
-bool isWindowSystemOption(const QString &name)
-{
-    static const QStringList names = {
-        QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"),
-        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
-        QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
-        QStringLiteral("widgetcount"), QStringLiteral("display"), QStringLiteral("geometry"),
-        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("nograb"),
-        QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("visual"),
-        QStringLiteral("ncols"), QStringLiteral("cmap"), QStringLiteral("im"),
-        QStringLiteral("fn"), QStringLiteral("font"), QStringLiteral("bg"),
-        QStringLiteral("background"), QStringLiteral("fg"), QStringLiteral("foreground"),
-        QStringLiteral("btn"), QStringLiteral("button"), QStringLiteral("qmljsdebugger")};
-    return names.contains(name);
-}
-
-// Those of them that take the next word as their value ("-style fusion").
-bool isWindowSystemOptionWithValue(const QString &name)
+// Options that QApplication takes for itself; they reach the window, not the parser. Those
+// with a value take the next word ("-style fusion").
+const QStringList &windowSystemOptionsWithValue()
 {
     static const QStringList names = {
         QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
@@ -48,7 +30,21 @@ bool isWindowSystemOptionWithValue(const QString &name)
         QStringLiteral("font"), QStringLiteral("bg"), QStringLiteral("background"),
         QStringLiteral("fg"), QStringLiteral("foreground"), QStringLiteral("btn"),
         QStringLiteral("button")};
-    return names.contains(name);
+    return names;
+}
+
+bool isWindowSystemOptionWithValue(const QString &name)
+{
+    return windowSystemOptionsWithValue().contains(name);
+}
+
+bool isWindowSystemOption(const QString &name)
+{
+    static const QStringList flags = {
+        QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+        QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("cmap"),
+        QStringLiteral("qmljsdebugger")};
+    return isWindowSystemOptionWithValue(name) || flags.contains(name);
 }
 
 #ifdef Q_OS_WIN

@@ -44,6 +44,19 @@ QString fileToReplace(const QString &databasePath)
     return target;
 }
 
+// Runs a check pragma ("PRAGMA quick_check") on db: the engine's result code of its first
+// step, and whether the check found the database sound.
+int checkDatabase(sqlite3 *db, const char *pragma, bool *sound)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
+    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
+    *sound = rc == SQLITE_ROW
+             && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? rc : sqlite3_extended_errcode(db);
+}
+
 // Whether the file cannot be read as a sound database: its header or its pages are damaged.
 bool isDamaged(const QString &path)
 {
@@ -53,14 +66,8 @@ bool isDamaged(const QString &path)
                         nullptr) != SQLITE_OK) {
         return false;
     }
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
-    const bool sound = rc == SQLITE_ROW
-                       && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                              == "ok";
-    sqlite3_finalize(stmt);
-    const int code = rc & 0xff;
+    bool sound = false;
+    const int code = checkDatabase(db, "PRAGMA quick_check", &sound) & 0xff;
     return !sound && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ROW);
 }
 
@@ -74,15 +81,9 @@ void checkSource(const QString &source)
         rc != SQLITE_OK) {
         refuse(failureText(rc), source);
     }
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
-    const bool sound = rc == SQLITE_ROW
-                       && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                              == "ok";
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW)
-        refuse(failureText(sqlite3_extended_errcode(db)), source);
+    bool sound = false;
+    if (const int rc = checkDatabase(db, "PRAGMA integrity_check", &sound); rc != SQLITE_ROW)
+        refuse(failureText(rc), source);
     if (!sound)
         refuse(QStringLiteral("il file è danneggiato"), source);
     const QStringList tables = namesIn(db);

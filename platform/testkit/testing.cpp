@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 namespace platform::testkit {
@@ -35,6 +36,40 @@ void TempDrive::exec(const QString &sql) const
     Connection connection;
     connection.open(accessConnectionString, path());
     connection.execute(sql);
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString databaseFileWith(const QString &path, const QStringList &statements)
+{
+    Connection connection;
+    connection.openPath(path);
+    for (const QString &sql : statements)
+        connection.execute(sql);
+    return path;
+}
+
+SmallDisk::SmallDisk(const QString &size)
+{
+#ifndef Q_OS_WIN
+    m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                   QStringLiteral("-o"), QStringLiteral("size=") + size,
+                                   QStringLiteral("tmpfs"), m_mountPoint.path()})
+                == 0;
+#else
+    Q_UNUSED(size);
+#endif
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_mountPoint.path()});
 }
 
 QString TempDrive::putAccessFile(const QString &testFileName) const

@@ -61,6 +61,31 @@ QString accessTestFile(const QString &name);
 // The bytes of an Access test file.
 QByteArray accessTestBytes(const QString &name);
 
+// The bytes of a file (none when it cannot be read).
+QByteArray fileContents(const QString &path);
+
+// A database file at path (created with the suite's tables when missing), then changed by
+// the statements, one per call.
+QString databaseFileWith(const QString &path, const QStringList &statements);
+
+// A small file system of its own (tmpfs), mounted while the object lives, for tests of a
+// full disk. Mounting needs Linux and the right to mount: isMounted() says whether it worked.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_mountPoint.path(); }
+
+private:
+    QTemporaryDir m_mountPoint;
+    bool m_mounted = false;
+};
+
 // The description of the Failure that step throws, or "<no failure>".
 QString failureOf(const std::function<void()> &step);
 

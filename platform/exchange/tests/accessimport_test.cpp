@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,37 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
     EXPECT_EQ(importAtStart(drive.path()),
               "Importati 10000 ingranaggi e 2000 pacchi da C:\\TKX\\DB.mdb");
     EXPECT_EQ(countOf(drive, "Gears"), 10000);
+}
+
+#endif
+
+#ifndef TKX_NO_ACCESS_IMPORT
+
+// A link standing at the report's name is replaced by the report, never written through.
+TEST(AccessImport, TheReportReplacesALinkAtItsName)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "links to files need an administrator on Windows";
+#endif
+    TempDrive drive;
+    drive.putAccessFile("team.mdb");
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + "/importante.txt";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("da non toccare");
+    }
+    const QString report = drive.path() + "/TKX/" + importReportFileName;
+    ASSERT_TRUE(QFile::link(outside, report));
+
+    EXPECT_EQ(importAtStart(drive.path()), teamMessage);
+
+    EXPECT_FALSE(QFileInfo(report).isSymLink());
+    EXPECT_TRUE(reportOf(drive).contains("11")) << reportOf(drive).toStdString();
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "da non toccare");
 }
 
 #endif

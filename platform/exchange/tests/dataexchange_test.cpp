@@ -18,15 +18,10 @@
 
 using namespace platform;
 using platform::testkit::failureOf;
+using platform::testkit::fileContents;
 using platform::testkit::TempDrive;
 
 namespace {
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The rows of a table as the export writes them: every column, no value as no characters.
 QList<QStringList> tableAsTexts(const TempDrive &drive, const QString &table)
@@ -88,9 +83,9 @@ TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
     EXPECT_EQ(exportCsv(drive.path(), "Gears", gearsFile), 2);
     EXPECT_EQ(exportCsv(drive.path(), "Lipo", packsFile), hostile.size());
 
-    const QByteArray gears = contentsOf(gearsFile);
+    const QByteArray gears = fileContents(gearsFile);
     EXPECT_EQ(gears, "\xEF\xBB\xBFID,D,M,T,QTY\r\n3,,0.4,C,12\r\n7,19,48,P,2\r\n");
-    const QList<QStringList> packs = parseCsv(QString::fromUtf8(contentsOf(packsFile)));
+    const QList<QStringList> packs = parseCsv(QString::fromUtf8(fileContents(packsFile)));
     ASSERT_FALSE(packs.isEmpty());
     EXPECT_EQ(packs.first(), (QStringList{"ID", "M", "A", "C", "GR", "H", "D", "Data", "mH",
                                           "NS", "TS", "P", "F"}));
@@ -134,7 +129,7 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
 
     // Restored, the copy replaces the database; the replaced file is kept beside it.
     const QString database = drive.databasePath();
-    const QByteArray replaced = contentsOf(database);
+    const QByteArray replaced = fileContents(database);
     const QString kept = restoreDatabaseFile(copy, database).kept;
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("DB-sostituito-")) << kept.toStdString();
     EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(database).absolutePath());
@@ -157,14 +152,9 @@ TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
         return file.fileName();
     };
     const auto databaseWith = [&](const QString &name, const QStringList &statements) {
-        const QString path = drive.path() + u'/' + name;
-        Connection connection;
-        connection.openPath(path);
-        for (const QString &sql : statements)
-            connection.execute(sql);
-        return path;
+        return testkit::databaseFileWith(drive.path() + u'/' + name, statements);
     };
-    QByteArray damaged = contentsOf(databaseWith("damaged.sqlite", {}));
+    QByteArray damaged = fileContents(databaseWith("damaged.sqlite", {}));
     damaged.replace(4096, 100, QByteArray(100, 'x'));
 
     struct Case {
@@ -180,12 +170,12 @@ TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
         {"no Lipo table", databaseWith("nolipo.sqlite", {"DROP TABLE Lipo"}),
          "manca la tabella Lipo"},
     };
-    const QByteArray before = contentsOf(database);
+    const QByteArray before = fileContents(database);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString failure = failureOf([&] { restoreDatabaseFile(c.file, database); });
         EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
-        EXPECT_EQ(contentsOf(database), before);
+        EXPECT_EQ(fileContents(database), before);
     }
 
     // A program that has the database open, even idle, holds it.
@@ -197,4 +187,69 @@ TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
     EXPECT_TRUE(failure.startsWith("il database è in uso")) << failure.toStdString();
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"1"}}));
     EXPECT_EQ(QDir(drive.path() + "/TKX").entryList({"DB-sostituito-*"}), QStringList());
+}
+
+// Export and backup never write over the database or a file of its own, whatever the path's
+// spelling, and a target that cannot be written is refused in the user's words.
+TEST(DataFiles, TargetsThatAreTheDatabasesOwnFilesAreRefused)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    const QString database = drive.databasePath();
+    const QString tkx = drive.path() + "/TKX/";
+    QStringList own{database, database + "-wal", database + "-shm", database + "-journal",
+                    tkx + "../TKX/DB.sqlite", tkx + "DB-sostituito-2026-01-01-120000.sqlite",
+                    tkx + "DB-sostituito-2026-01-01-120000-2.sqlite-wal"};
+#ifndef Q_OS_WIN
+    QFile::link(tkx, drive.path() + "/scorciatoia");
+    own << drive.path() + "/scorciatoia/DB.sqlite" << drive.path() + "/tkx/db.SQLITE";
+#endif
+    const QByteArray before = fileContents(database);
+    for (const QString &target : own) {
+        SCOPED_TRACE(target.toStdString());
+        const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+        for (const QString &failure :
+             {failureOf([&] { exportCsv(drive.path(), "Gears", target); }),
+              failureOf([&] { backupDatabase(drive.path(), target); })}) {
+            EXPECT_TRUE(failure.startsWith("il file è ")) << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(": scegliere un altro file: " + shown))
+                << failure.toStdString();
+        }
+    }
+    EXPECT_EQ(fileContents(database), before);
+    EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"19"}}));
+
+    const QString missing = drive.path() + "/manca/copia.sqlite";
+    const QString expected = "la cartella non esiste: " + QDir::toNativeSeparators(missing);
+    EXPECT_EQ(failureOf([&] { exportCsv(drive.path(), "Gears", missing); }), expected);
+    EXPECT_EQ(failureOf([&] { backupDatabase(drive.path(), missing); }), expected);
+}
+
+// An export that the disk cannot hold fails with the reason and leaves the earlier file as it
+// was (reproduced on a 200 KB file system with 150 KB taken).
+TEST(CsvExport, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a small file system is mounted with Linux's mount";
+#endif
+    const testkit::SmallDisk mountPoint("200k");
+    if (!mountPoint.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    const QString csv = mountPoint.path() + "/ingranaggi.csv";
+    ASSERT_EQ(exportCsv(drive.path(), "Gears", csv), 1);
+    const QByteArray earlier = fileContents(csv);
+    QFile filler(mountPoint.path() + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(150 * 1024, 'x'));
+    filler.close();
+    drive.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+               "INSERT INTO Gears (D, M, T, QTY) SELECT i, '48', 'P', i FROM n");
+
+    EXPECT_EQ(failureOf([&] { exportCsv(drive.path(), "Gears", csv); }),
+              "spazio su disco esaurito: " + QDir::toNativeSeparators(csv));
+    EXPECT_EQ(fileContents(csv), earlier);
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files),
+              (QStringList{"filler", "ingranaggi.csv"}));
 }

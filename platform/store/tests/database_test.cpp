@@ -218,9 +218,10 @@ TEST(Locking, AWriterWaitsForAnotherProgramsLock)
     EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"2"}}));
 }
 
-TEST(StoredText, TextThatIsNotUtf8IsReadAsWindows1252)
+TEST(StoredText, TextIsReadAsStoredAndOldWindowsTextAsWindows1252)
 {
-    // What the team's old Windows programs wrote; UTF-8 text stays as it is.
+    // What the team's old Windows programs wrote; UTF-8 text stays as it is, also a leading
+    // byte-order mark.
     struct Case {
         QByteArray stored;
         QString read;
@@ -230,6 +231,8 @@ TEST(StoredText, TextThatIsNotUtf8IsReadAsWindows1252)
         {"\x80 \x93x\x94 \x9f", QString::fromUtf8("€ “x” Ÿ")},
         {"Or\xc3\xa9on", QString::fromUtf8("Oréon")},
         {"plain", "plain"},
+        {"\xef\xbb\xbfOrion", QChar(0xFEFF) + QString("Orion")},
+        {"\xef\xbb\xbf", QString(QChar(0xFEFF))},
     };
     TempDrive drive;
     Connection connection = openOn(drive);

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -71,11 +69,9 @@ TEST(Faults, AFullDiskLeavesTheDataReadable)
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "a small file system is mounted with Linux's mount";
 #endif
-    QTemporaryDir mountPoint;
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=512k", "tmpfs",
-                                    mountPoint.path()}) != 0)
+    const testkit::SmallDisk mountPoint("512k");
+    if (!mountPoint.isMounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
     const QString drive = mountPoint.path();
     {
         Connection connection;

@@ -18,26 +18,12 @@
 #include <optional>
 
 using namespace platform;
+using platform::testkit::databaseFileWith;
 using platform::testkit::failureOf;
+using platform::testkit::fileContents;
 using platform::testkit::TempDrive;
 
 namespace {
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A database file at path made by the statements, on top of the suite's tables.
-QString databaseWith(const QString &path, const QStringList &statements)
-{
-    Connection connection;
-    connection.openPath(path);
-    for (const QString &sql : statements)
-        connection.execute(sql);
-    return path;
-}
 
 QList<QStringList> rowsIn(const QString &path, const QString &sql)
 {
@@ -68,7 +54,7 @@ TEST(Restore, BringsInTheRowsOnlyInTheSuitesLayout)
 {
     TempDrive drive;
     drive.exec("INSERT INTO Lipo (M) VALUES ('prima')");
-    const QString source = databaseWith(
+    const QString source = databaseFileWith(
         drive.path() + "/estraneo.sqlite",
         {"DROP TABLE Gears", "DROP TABLE Lipo",
          // An untyped ID, no QTY, a column of its own; Lipo without mH and F.
@@ -103,7 +89,7 @@ TEST(Restore, RefusesTheDatabaseItselfWhateverItsSpelling)
     TempDrive drive;
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
     const QString database = drive.databasePath();
-    const QByteArray before = contentsOf(database);
+    const QByteArray before = fileContents(database);
     QStringList spellings{database, drive.path() + "/TKX/../TKX/DB.sqlite"};
 #ifndef Q_OS_WIN
     QFile::link(database, drive.path() + "/link.sqlite");
@@ -115,7 +101,7 @@ TEST(Restore, RefusesTheDatabaseItselfWhateverItsSpelling)
                   "il file da ripristinare è il database stesso: "
                       + QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()));
     }
-    EXPECT_EQ(contentsOf(database), before);
+    EXPECT_EQ(fileContents(database), before);
     EXPECT_EQ(keptCopies(drive), QStringList());
 }
 
@@ -124,10 +110,10 @@ TEST(Restore, RefusesTheDatabaseItselfWhateverItsSpelling)
 TEST(Restore, ADamagedDatabaseIsSetAsideAndReplaced)
 {
     TempDrive drive;
-    const QString good = databaseWith(drive.path() + "/buona.sqlite",
+    const QString good = databaseFileWith(drive.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)"});
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (77, '48', 'P', 1)");
-    QByteArray damaged = contentsOf(drive.databasePath());
+    QByteArray damaged = fileContents(drive.databasePath());
     damaged.replace(0, 100, QByteArray(100, '#'));
     {
         QFile file(drive.databasePath());
@@ -140,7 +126,7 @@ TEST(Restore, ADamagedDatabaseIsSetAsideAndReplaced)
 
     const RestoreOutcome outcome = restoreDatabaseFile(good, drive.databasePath());
 
-    EXPECT_EQ(contentsOf(outcome.kept), damaged);
+    EXPECT_EQ(fileContents(outcome.kept), damaged);
     EXPECT_TRUE(QFile::exists(outcome.kept + "-wal"));
     EXPECT_FALSE(QFile::exists(drive.databasePath() + "-wal"));
     EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"19"}}));
@@ -165,7 +151,7 @@ TEST(Restore, AKeptCopyIsNeverOverwritten)
 {
     TempDrive drive;
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (1, '48', 'P', 1)");
-    const QString good = databaseWith(drive.path() + "/buona.sqlite",
+    const QString good = databaseFileWith(drive.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (2, '48', 'P', 1)"});
     // The names that this second and the next ones would give are taken already.
     const QDateTime now = QDateTime::currentDateTime();
@@ -185,7 +171,7 @@ TEST(Restore, AKeptCopyIsNeverOverwritten)
     EXPECT_FALSE(taken.contains(second));
     EXPECT_NE(first, second);
     for (const QString &file : taken)
-        EXPECT_EQ(contentsOf(file), "earlier copy");
+        EXPECT_EQ(fileContents(file), "earlier copy");
     EXPECT_EQ(rowsIn(first, "SELECT D FROM Gears"), (QList<QStringList>{{"1"}}));
     EXPECT_EQ(rowsIn(second, "SELECT D FROM Gears"), (QList<QStringList>{{"2"}}));
 }
@@ -199,11 +185,11 @@ TEST(Restore, ALinkedDatabaseKeepsItsLink)
 #endif
     TempDrive drive;
     QTemporaryDir shared;
-    const QString real = databaseWith(shared.path() + "/comune.sqlite",
+    const QString real = databaseFileWith(shared.path() + "/comune.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (1, '48', 'P', 1)"});
     ASSERT_TRUE(QDir(drive.path()).mkpath("TKX"));
     ASSERT_TRUE(QFile::link(real, drive.databasePath()));
-    const QString good = databaseWith(drive.path() + "/buona.sqlite",
+    const QString good = databaseFileWith(drive.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (2, '48', 'P', 1)"});
 
     const RestoreOutcome outcome = restoreDatabaseFile(good, drive.databasePath());
@@ -234,7 +220,7 @@ TEST(Restore, OnANetworkFolderAProgramThatHasTheDatabaseOpenIsSeen)
     });
     const QString drive = mountPoint.path();
     const QString database = databaseFilePath(accessConnectionString, drive);
-    const QString good = databaseWith(real.path() + "/buona.sqlite",
+    const QString good = databaseFileWith(real.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (2, '48', 'P', 1)"});
     std::optional<DatabaseSlots> window(drive);
     window->openNew();
