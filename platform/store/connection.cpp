@@ -140,7 +140,8 @@ void Connection::openPath(const QString &path, int busyTimeoutMs)
     const QString folder = QFileInfo(path).absolutePath();
     const bool exists = QFileInfo(path).isFile();
     if (!exists && !QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        throw DatabaseError(QStringLiteral("impossibile creare la cartella: ")
+                            + QDir::toNativeSeparators(folder));
     const JournalMode journal = isOnNetworkFileSystem(folder) ? JournalMode::Rollback
                                                               : JournalMode::WriteAheadLog;
     sqlite3 *db = nullptr;
