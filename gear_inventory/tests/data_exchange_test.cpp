@@ -62,25 +62,6 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
 
 } // namespace
 
-#ifdef TKX_NO_ACCESS_IMPORT
-
-// Without an Access reader the window says why the old file was not imported and works on
-// its own database.
-TEST(GearImport, ABuildWithoutTheReaderOpensOnItsOwnDatabaseAndSaysWhy)
-{
-    TempDrive drive;
-    drive.putAccessFile("team.mdb");
-    gear_inventory::Form1 window(drive.path());
-    EXPECT_TRUE(status(window).startsWith("C:\\TKX\\DB.mdb non importato: questa versione "
-                                          "non legge i file Access"))
-        << status(window).toStdString();
-    saveAGear(window);
-    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
-    EXPECT_EQ(drive.rows("SELECT ID FROM Gears"), (QList<QStringList>{{"1"}}));
-}
-
-#else
-
 TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
 {
     TempDrive drive;
@@ -119,8 +100,6 @@ TEST(GearImport, AnUnreadableFileIsReportedAndTheWindowGoesOn)
     saveAGear(window);
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");
 }
-
-#endif
 
 TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
 {
@@ -212,8 +191,6 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
     EXPECT_TRUE(run.err.startsWith("rodavo: manca FILE dopo --backup")) << run.err.toStdString();
 }
 
-#ifndef TKX_NO_ACCESS_IMPORT
-
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
     TempDrive drive;
@@ -265,5 +242,3 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("il file non è un database")) << run.err.toStdString();
 }
-
-#endif

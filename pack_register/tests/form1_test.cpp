@@ -495,8 +495,6 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
               (QList<QStringList>{{QString::number(writes)}}));
 }
 
-#ifndef TKX_NO_ACCESS_IMPORT
-
 TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
 {
     TempDrive drive;
@@ -522,5 +520,3 @@ TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
     list->findChild<QAction *>("ExportCsv")->trigger();
     EXPECT_EQ(status(), "Esportati 6 pacchi in " + QDir::toNativeSeparators(csv));
 }
-
-#endif

@@ -1,10 +1,12 @@
 // The import of an old Access database at a program's first start, against its floor: libmdb
-// reading the same rows in this process, and one SQLite transaction inserting them.
+// reading the same rows in this process, and one SQLite transaction inserting them; and the
+// suite's own reader against libmdb reading the same file.
 
 #include "platform/bench/benchkit.h"
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/exchange/accesstransfer.h"
+#include "platform/exchange/tests/mdb_oracle.h"
 #include "platform/store/connection.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,7 @@ const QString largeFile = QStringLiteral(TKX_ACCESS_TEST_FILES "/large.mdb");
 void floorImport(const QString &databasePath)
 {
     const platform::AccessContents contents =
-        platform::readAccessFile(largeFile, &platform::isImportedTable);
+        platform::readWithLibmdb(largeFile, &platform::isImportedTable);
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(databasePath).constData(), &db);
     sqlite3_exec(db,
@@ -88,5 +90,13 @@ int main(int argc, char *argv[])
     }
     benchkit::report(QStringLiteral("import of 10,000 gears and 2,000 packs"), 12000, ms,
                      floorMs);
+    // Reading alone: the suite's reader against libmdb, the same tables of the same file.
+    const auto all = [](const QString &) { return true; };
+    const double readerMs = benchkit::medianMs(
+        15, [&] { platform::readAccessFile(largeFile, all); }, [] {});
+    const double libmdbMs = benchkit::medianMs(
+        15, [&] { platform::readWithLibmdb(largeFile, all); }, [] {});
+    benchkit::report(QStringLiteral("reading large.mdb (the reader against libmdb)"), 12000,
+                     readerMs, libmdbMs);
     return 0;
 }

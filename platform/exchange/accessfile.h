@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/store/failure.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,15 +9,15 @@
 
 namespace platform {
 
-// One table of an Access file as read: its column names in their order and every row, each
-// value a QString or, for no value, a null QVariant. Access files read through libmdb do not
-// tell an empty text from no value: both come as no value.
+// One table of an Access file as read: its column names in their order and every row. A
+// value is a null QVariant for no value, a qint64 for a whole number (byte, integer, long
+// integer) and its text otherwise (access::valueText); an empty text stays an empty text.
 struct AccessTable
 {
     QString name;
     QStringList columns;
-    // Columns whose values are not text or numbers (OLE objects, binary data): their values
-    // are not read.
+    // Columns whose values are not read (OLE objects, binary data, GUIDs, decimals,
+    // calculated columns): their values are no value.
     QList<bool> unreadable;
     QList<QVariantList> rows;
 };
@@ -31,10 +29,11 @@ struct AccessContents
     QList<AccessTable> tables;
 };
 
-// Reads an Access file (Jet 3, Jet 4 or ACE) with libmdb: the tables whose names `wanted`
-// accepts, whole. A file that cannot be read, or that is damaged so that a table's rows do
-// not all come, fails with a Failure that says why. libmdb may crash or loop on a damaged
-// file: call this from a process of its own (see tkx-access-import).
+// Reads an Access file (Jet 3, Jet 4 or ACE) with the suite's own reader: the tables whose
+// names `wanted` accepts, whole. A file that cannot be read fails with a Failure that says
+// why: not an Access file, a password, an encrypted file, a linked table, a damaged
+// structure. The import runs it in a process of its own all the same (tkx-access-import), with
+// a time limit.
 AccessContents readAccessFile(const QString &path,
                               const std::function<bool(const QString &table)> &wanted);
 

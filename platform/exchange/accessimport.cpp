@@ -67,13 +67,6 @@ QString counted(qint64 count, const char *one, const char *many)
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName, int timeLimitMs)
 {
-#ifdef TKX_NO_ACCESS_IMPORT
-    AccessImport unavailable = failed(QStringLiteral(
-        "questa versione non legge i file Access (manca la libreria libmdb): importare il "
-        "file con la versione per Linux (--import-access)"));
-    unavailable.outcome = AccessImport::Outcome::Unavailable;
-    return unavailable;
-#endif
     const QString program = importProgram();
     if (program.isEmpty())
         return failed(QStringLiteral("manca il programma di importazione tkx-access-import"));
@@ -126,8 +119,6 @@ QString importAtStart(const QString &driveFolder)
         return importedMessage(import.gears, import.packs, sourceName);
     case AccessImport::Outcome::NotEmpty:
         return {};
-    case AccessImport::Outcome::Unavailable:
-        return sourceName + QStringLiteral(" non importato: ") + import.reason;
     case AccessImport::Outcome::Failed:
         break;
     }

@@ -9,8 +9,7 @@ namespace platform {
 // What a run of the import program gave.
 struct AccessImport
 {
-    // Unavailable: this build has no Access reader (reason says so).
-    enum class Outcome { Imported, NotEmpty, Failed, Unavailable };
+    enum class Outcome { Imported, NotEmpty, Failed };
     Outcome outcome = Outcome::Failed;
     qint64 gears = 0;
     qint64 packs = 0;
@@ -18,8 +17,9 @@ struct AccessImport
 };
 
 // Imports the Access file into the database file through the import program
-// (tkx-access-import), in a process of its own: a damaged file that makes libmdb crash or
-// loop fails the import after at most timeLimitMs, and the calling program goes on.
+// (tkx-access-import), in a process of its own: a second wall behind the reader's own checks,
+// so that whatever a damaged file does, the import fails after at most timeLimitMs and the
+// calling program goes on.
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName,
                              int timeLimitMs = 30000);
@@ -29,9 +29,6 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
 // Access file and gives the message that says what came from where; otherwise gives nothing.
 // A failed import leaves the database as it was (not created when it was missing), so that
 // the next start tries again, and stops with a Failure that names the file and the reason.
-// A build without an Access reader gives the message that the file was not imported and
-// why, and the program starts on its own database, which stays unused until a record is
-// saved: a build that reads Access files still imports into it.
 QString importAtStart(const QString &driveFolder);
 
 // "Importati 11 ingranaggi e 5 pacchi da C:\TKX\DB.mdb"

@@ -1,6 +1,6 @@
 // tkx-access-import: reads an Access file and imports its Gears and Lipo tables into the
-// suite's database, in a process of its own, because libmdb can crash or loop on a damaged
-// file. The programs run it with a time limit and read its answer from standard output:
+// suite's database, in a process of its own, so that nothing a damaged file does can stop the
+// window. The programs run it with a time limit and read its answer from standard output:
 //   imported <gears> <packs>      the import is done; the report is beside the database
 //   not-empty                     the database already held records: nothing changed
 //   failed <reason>               nothing changed
@@ -8,6 +8,7 @@
 
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accesstransfer.h"
+#include "platform/store/failure.h"
 #include "platform/store/files.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "platform/exchange/datatasks.h"
 
 #include "platform/exchange/accessimport.h"
+#include "platform/store/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 
@@ -41,7 +42,6 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
         throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "
                                      "importato (") + QDir::toNativeSeparators(database) + u')');
     case AccessImport::Outcome::Failed:
-    case AccessImport::Outcome::Unavailable:
         break;
     }
     throw Failure(QStringLiteral("importazione di ") + shownPath(file)

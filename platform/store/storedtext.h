@@ -9,4 +9,7 @@ namespace platform {
 // same characters instead of replacement marks.
 QString storedText(const char *data, int size);
 
+// Bytes in Windows-1252, the code page of the team's old Windows programs and files.
+QString windows1252Text(const char *data, qsizetype size);
+
 } // namespace platform

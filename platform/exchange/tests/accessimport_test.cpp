@@ -41,23 +41,6 @@ qint64 countOf(const TempDrive &drive, const char *table)
 
 } // namespace
 
-#ifdef TKX_NO_ACCESS_IMPORT
-
-// A build without libmdb says so where the import would run, creates nothing and lets the
-// program start on its own database.
-TEST(AccessImport, ABuildWithoutTheReaderSaysSoAndCreatesNothing)
-{
-    TempDrive drive;
-    drive.putAccessFile("team.mdb");
-    const QString message = importAtStart(drive.path());
-    EXPECT_TRUE(message.startsWith("C:\\TKX\\DB.mdb non importato: questa versione non legge "
-                                   "i file Access"))
-        << message.toStdString();
-    EXPECT_EQ(drive.entries(), (QStringList{"TKX", "TKX/DB.mdb"}));
-}
-
-#else
-
 TEST(AccessImport, TheTeamFileComesWholeWithItsIdsAndTheNextIdFollows)
 {
     TempDrive drive;
@@ -151,7 +134,7 @@ TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
 {
     const QByteArray team = accessTestBytes("team.mdb");
     QByteArray crashing = team;
-    crashing[16439] = char(146); // makes libmdb crash while it reads the tables
+    crashing[16439] = char(146); // made libmdb crash while it read the tables
     QByteArray overwritten = team;
     for (int at = 20480; at < 24576; ++at)
         overwritten[at] = char(at * 7);
@@ -163,7 +146,7 @@ TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
     const Case cases[] = {
         {"truncated to one page", team.left(4096), ""},
         {"truncated in the middle", team.left(20000), ""},
-        {"a byte that crashes the reader", crashing, "la lettura del file si è interrotta"},
+        {"a byte that crashed libmdb", crashing, "il file è danneggiato"},
         {"a page overwritten", overwritten, ""},
         {"not an Access file", QByteArray("ID;D;M;T;QTY\n1;22;0.4;C;3\n"), "non è un file Access"},
         {"empty", QByteArray(), ""},
@@ -240,10 +223,6 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
     EXPECT_EQ(countOf(drive, "Gears"), 10000);
 }
 
-#endif
-
-#ifndef TKX_NO_ACCESS_IMPORT
-
 // A link standing at the report's name is replaced by the report, never written through.
 TEST(AccessImport, TheReportReplacesALinkAtItsName)
 {
@@ -270,5 +249,3 @@ TEST(AccessImport, TheReportReplacesALinkAtItsName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "da non toccare");
 }
-
-#endif

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace platform::access {
+
+// The column types of Access files, by their code in a table definition.
+enum ColumnType : quint8 {
+    Boolean = 0x01,
+    Byte = 0x02,
+    Integer = 0x03,
+    LongInteger = 0x04,
+    Currency = 0x05,
+    Single = 0x06,
+    Double = 0x07,
+    DateTime = 0x08,
+    Binary = 0x09,
+    Text = 0x0A,
+    Ole = 0x0B,
+    Memo = 0x0C,
+    Guid = 0x0F,
+    Decimal = 0x10,
+};
+
+// One column of a table definition.
+struct Column
+{
+    QString name;
+    quint8 type = 0;
+    quint16 number = 0;      // its bit in a row's null mask
+    quint16 varIndex = 0;    // its place among the variable columns
+    quint16 fixedOffset = 0;
+    quint16 length = 0;
+    quint8 flags = 0;        // 01 fixed length, 02 may be null, 04 autonumber
+    quint8 extraFlags = 0;   // Jet 4: 01 text stored compressed, C0 calculated (ACE)
+
+    bool isFixed() const { return flags & 0x01; }
+    bool isCalculated() const { return extraFlags & 0xC0; }
+    // Whether the reader reads its values: numbers, dates, yes/no, text and memo. OLE objects,
+    // binary data, GUIDs, decimals and calculated columns are not read.
+    bool isReadable() const;
+};
+
+// A user table as the file's catalog lists it. A linked table's rows are in another file.
+struct TableEntry
+{
+    QString name;
+    quint32 definitionPage = 0;
+    bool linked = false;
+    QString linkedFile;      // the other file, as the catalog names it
+};
+
+// A table read whole: its columns in their order and every live row, in the order of a scan.
+// A value is a null QVariant for no value; else a bool (yes/no), a qint64 (byte, integer,
+// long integer; currency in ten-thousandths), a double (single, double), a QDateTime in UTC
+// (date/time) or a QString (text, memo). A column that is not read gives no value.
+struct Table
+{
+    QString name;
+    QList<Column> columns;
+    QList<QVariantList> rows;
+};
+
+// A reader of Access files: Jet 3 (Access 97), Jet 4 (Access 2000-2003) and ACE (.accdb,
+// Access 2007 and later), held whole in memory. Every number that the file holds is checked
+// before it is used, every chain of pages is followed at most once, and no allocation grows
+// past what the file's size allows: a file of any content gives a result or a Failure whose
+// description says why, in the user's words, in time proportional to its size.
+class Reader
+{
+public:
+    // Checks the header: refuses what is not an Access file, an unknown version, a database
+    // password and an encrypted .accdb. Pages encoded with the key kept in the header are
+    // decoded.
+    explicit Reader(QByteArray file);
+
+    bool isJet3() const { return m_jet3; }
+    // The user tables of the catalog, in catalog order (linked ones included).
+    QList<TableEntry> tables() const;
+    // The table with its rows; a linked table is refused, naming the file that holds it.
+    Table read(const TableEntry &entry) const;
+
+private:
+    struct Definition;
+    struct RowSpan;
+
+    QByteArrayView page(quint32 number) const;
+    Definition definition(quint32 page) const;
+    QList<quint32> usedPages(const Definition &definition) const;
+    QList<RowSpan> rowsOf(quint32 page, quint32 owner) const;
+    QVariantList values(const Definition &definition, QByteArrayView row) const;
+    QVariant value(const Column &column, QByteArrayView row, QByteArrayView data) const;
+    QByteArray longValue(QByteArrayView field, QByteArrayView row) const;
+    QString text(QByteArrayView bytes) const;
+    QByteArrayView rowAt(quint32 pointer, quint32 owner, int hops) const;
+    void spend(qsizetype bytes) const;
+
+    QByteArray m_file;
+    bool m_jet3 = false;
+    qsizetype m_pageSize = 4096;
+    quint32 m_pageCount = 0;
+    // What the reader may still read of rows and long values: a file can make it read a page
+    // again through another pointer, but never more than a few times its own size.
+    mutable qsizetype m_budget = 0;
+};
+
+// A value as text: whole numbers in decimal, currency with exactly four decimals, single and
+// double as the shortest text that reads back to the same value (with a point), date/time as
+// "YYYY-MM-DD HH:MM:SS", yes/no as 1 or 0, text as it is; no value as no characters.
+QString valueText(const QVariant &value, quint8 type);
+
+// The name of a column type in the user's words ("Oggetto OLE").
+QString typeName(quint8 type);
+
+} // namespace platform::access

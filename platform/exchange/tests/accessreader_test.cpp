@@ -1,0 +1,232 @@
+#include "platform/exchange/accessfile.h"
+#include "platform/exchange/accessreader.h"
+#include "platform/store/failure.h"
+#include "platform/testkit/testing.h"
+#ifdef TKX_MDB_ORACLE
+#include "platform/exchange/tests/mdb_oracle.h"
+#endif
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+using platform::testkit::accessTestBytes;
+using platform::testkit::accessTestFile;
+using platform::testkit::failureOf;
+
+namespace {
+
+QJsonObject descriptionOf(const QString &file)
+{
+    QFile json(accessTestFile(QString(file).replace(".mdb", ".json")));
+    EXPECT_TRUE(json.open(QIODevice::ReadOnly)) << file.toStdString();
+    return QJsonDocument::fromJson(json.readAll()).object();
+}
+
+// A table's rows as JSON values, to compare with a description's "expect".
+QJsonArray asJson(const access::Table &table)
+{
+    QJsonArray rows;
+    for (const QVariantList &row : table.rows) {
+        QJsonArray values;
+        for (const QVariant &value : row) {
+            if (value.isNull())
+                values << QJsonValue(QJsonValue::Null);
+            else if (value.typeId() == QMetaType::LongLong)
+                values << value.toLongLong();
+            else
+                values << value.toString();
+        }
+        rows << values;
+    }
+    return rows;
+}
+
+// Every table that the reader lists, read whole: the catalog's names in order, and the rows.
+std::pair<QStringList, QJsonObject> readAll(const QByteArray &bytes)
+{
+    const access::Reader reader(bytes);
+    QStringList names;
+    QJsonObject tables;
+    for (const access::TableEntry &entry : reader.tables()) {
+        names << entry.name;
+        tables.insert(entry.name, asJson(reader.read(entry)));
+    }
+    return {names, tables};
+}
+
+QStringList tableNamesOf(const QJsonObject &description)
+{
+    QStringList names;
+    for (const QJsonValue &table : description.value("tables").toArray())
+        names << table.toObject().value("name").toString();
+    return names;
+}
+
+// The bytes with the header of another version: 2 to 6 are .accdb files (ACE), same layout.
+QByteArray withVersion(QByteArray bytes, quint8 version, const char *signature)
+{
+    bytes.replace(4, 15, signature);
+    bytes[0x14] = char(version);
+    return bytes;
+}
+
+} // namespace
+
+// The rows of every test file equal what its description says a correct reader returns:
+// deleted rows and stale copies skipped, moved rows at their slot, memos inline, in one
+// long-value page and chained, compressed and plain text, empty texts apart from no value.
+TEST(AccessReader, ReadsEachTestFileAsItsDescriptionExpects)
+{
+    for (const char *file : {"team-jet3.mdb", "hard-cases.mdb", "hard-cases-jet3.mdb",
+                             "encoded.mdb"}) {
+        SCOPED_TRACE(file);
+        const QJsonObject description = descriptionOf(file);
+        const QJsonObject expect = description.value("expect").toObject();
+        const QJsonObject expected = expect.contains("behind")
+                                         ? expect.value("behind").toObject()
+                                         : expect.value("tables").toObject();
+        const auto [names, tables] = readAll(accessTestBytes(file));
+        EXPECT_EQ(names, tableNamesOf(description));
+        for (const QString &name : expected.keys()) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(tables.value(name).toArray(), expected.value(name).toArray());
+        }
+    }
+    // An .accdb file has the layout of Jet 4.
+    EXPECT_EQ(readAll(withVersion(accessTestBytes("hard-cases.mdb"), 3, "Standard ACE DB")),
+              readAll(accessTestBytes("hard-cases.mdb")));
+}
+
+TEST(AccessReader, RefusesWhatItCannotReadAndSaysWhy)
+{
+    const QByteArray team = accessTestBytes("team.mdb");
+    QByteArray encodedAce = withVersion(accessTestBytes("encoded.mdb"), 2, "Standard ACE DB");
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"password", accessTestBytes("password.mdb"),
+         "il database è protetto da una password: toglierla in Access e riprovare"},
+        {"password, Jet 3", accessTestBytes("password-jet3.mdb"),
+         "il database è protetto da una password: toglierla in Access e riprovare"},
+        {"unknown version", accessTestBytes("bad-version.mdb"),
+         "versione del formato sconosciuta (7)"},
+        {"encrypted .accdb", encodedAce,
+         "il file è cifrato: toglierne la cifratura in Access e riprovare"},
+        {"text", QByteArray("ID,D,M\r\n1,22,48\r\n").repeated(500), "non è un file Access"},
+        {"empty", QByteArray(), "non è un file Access"},
+        {"one page", team.left(4096), "il file è troppo corto per un file Access"},
+        {"cut", team.left(team.size() - 100),
+         "il file è troncato (36764 byte, non un numero intero di pagine da 4096)"},
+        {"catalog overwritten", team.left(8192) + QByteArray(4096, 'x') + team.mid(12288),
+         "il file è danneggiato (l'elenco delle tabelle non si legge)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(failureOf([&] { readAll(c.bytes); }), QString::fromUtf8(c.reason));
+    }
+}
+
+// Damaged copies of every test file, bytes changed at random and cut anywhere, end in rows or
+// in a refusal: never a crash, a hang or an allocation past the file's size (the sanitizer
+// build runs this too).
+TEST(AccessReader, DamagedCopiesGiveRowsOrARefusal)
+{
+    std::mt19937 random(20261213);
+    int refused = 0;
+    int read = 0;
+    for (const char *file : {"team.mdb", "team-jet3.mdb", "hard-cases.mdb",
+                             "hard-cases-jet3.mdb", "other-shapes.mdb", "encoded.mdb"}) {
+        const QByteArray original = accessTestBytes(file);
+        for (int copy = 0; copy < 150; ++copy) {
+            QByteArray bytes = original;
+            if (copy % 10 == 9) {
+                bytes.truncate(qsizetype(random() % quint32(bytes.size())) / 2048 * 2048);
+            } else {
+                // A few bytes anywhere, or many in one page.
+                const int changes = copy % 2 ? 8 : 200;
+                const qsizetype page = qsizetype(random() % quint32(bytes.size() / 2048)) * 2048;
+                for (int i = 0; i < changes; ++i) {
+                    const qsizetype at = copy % 2 ? qsizetype(random() % quint32(bytes.size()))
+                                                  : page + qsizetype(random() % 2048);
+                    bytes[at] = char(random());
+                }
+            }
+            const QString failure = failureOf([&] { readAll(bytes); });
+            (failure == "<no failure>" ? read : refused) += 1;
+            EXPECT_FALSE(failure.isEmpty());
+        }
+    }
+    // Both ends are reached: some damage leaves the tables readable, some is refused.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST(AccessReader, ValuesAsText)
+{
+    struct Case {
+        QVariant value;
+        quint8 type;
+        const char *text;
+    };
+    const Case cases[] = {
+        {qint64(-32768), access::Integer, "-32768"},
+        {qint64(123450000), access::Currency, "12345.0000"},
+        {qint64(-5), access::Currency, "-0.0005"},
+        {double(float(0.1f)), access::Single, "0.1"},
+        {0.1, access::Double, "0.1"},
+        {1.0 / 3.0, access::Double, "0.3333333333333333"},
+        {1e300, access::Double, "1e+300"},
+        {QDateTime(QDate(2024, 3, 1), QTime(18, 30, 5), Qt::UTC), access::DateTime,
+         "2024-03-01 18:30:05"},
+        {true, access::Boolean, "1"},
+        {false, access::Boolean, "0"},
+        {QString("Capacità \"Più\""), access::Text, "Capacità \"Più\""},
+        {QVariant(), access::Text, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(access::valueText(c.value, c.type), QString::fromUtf8(c.text)) << c.text;
+}
+
+#ifdef TKX_MDB_ORACLE
+
+// Where libmdb reads a file right, the reader agrees with it: the same tables, the same rows
+// (libmdb gives every value as text and an empty text as no value).
+TEST(AccessReader, AgreesWithLibmdbWhereLibmdbIsRight)
+{
+    const auto asTexts = [](const AccessContents &contents) {
+        QList<QList<QStringList>> tables;
+        for (const AccessTable &table : contents.tables) {
+            QList<QStringList> rows{table.columns};
+            for (const QVariantList &row : table.rows) {
+                QStringList texts;
+                for (const QVariant &value : row)
+                    texts << (value.isNull() ? QString() : value.toString());
+                rows << texts;
+            }
+            tables << rows;
+        }
+        return tables;
+    };
+    const auto all = [](const QString &) { return true; };
+    for (const char *file : {"team.mdb", "team-jet3.mdb", "other-shapes.mdb", "gears-only.mdb",
+                             "unrelated.mdb", "large.mdb"}) {
+        SCOPED_TRACE(file);
+        const AccessContents ours = readAccessFile(accessTestFile(file), all);
+        const AccessContents theirs = readWithLibmdb(accessTestFile(file), all);
+        EXPECT_EQ(ours.tableNames, theirs.tableNames);
+        EXPECT_TRUE(asTexts(ours) == asTexts(theirs));
+    }
+}
+
+#endif
