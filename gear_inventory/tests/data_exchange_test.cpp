@@ -191,6 +191,29 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
     EXPECT_TRUE(run.err.startsWith("rodavo: manca FILE dopo --backup")) << run.err.toStdString();
 }
 
+// The tables of an Access file and one of them as CSV, for a user whose file the import
+// refuses or who wants other data out of it.
+TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
+{
+    TempDrive drive;
+    const QString file = platform::testkit::accessTestFile("other-types.mdb");
+    ProgramRun run = rodavo(drive, {"--access-tables", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Misure\t2\tnon lette: Foto (oggetto OLE)\n"
+                       "Gears\t-\tcollegata a C:\\TKX\\Archivio.mdb");
+    run = rodavo(drive, {"--access-csv", file, "MISURE"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(platform::parseCsv(run.out).value(1),
+              (QStringList{"1", "1", "6", "-1200", "12.3456", "0.1", "4.5125",
+                           "2024-03-01 18:30:05", "Orion", "ok"}));
+    EXPECT_EQ(run.err, "colonne non lette, lasciate fuori: Foto (oggetto OLE)");
+    run = rodavo(drive, {"--access-csv", file, "Gears"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("la tabella Gears è collegata")) << run.err.toStdString();
+    // Nothing is written: no database, no folder.
+    EXPECT_EQ(drive.entries(), (QStringList{"data", "data/tkx", "data/tkx/c"}));
+}
+
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
     TempDrive drive;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #endif
@@ -93,6 +94,17 @@ void printError(const QString &line)
     print(stderr, line + u'\n');
 }
 
+void writeOut(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    // Windows would turn each line end into CR CR LF on its way out.
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
 QString suiteVersion()
 {
     return QStringLiteral(TKX_VERSION);
@@ -122,6 +134,13 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
         taskOptions << QCommandLineOption(task.option, task.description, task.valueName);
         parser.addOption(taskOptions.last());
     }
+    const auto taskAsked = [&]() -> const CommandLineTask * {
+        for (qsizetype i = 0; i < tasks.size(); ++i) {
+            if (parser.isSet(taskOptions.at(i)))
+                return &tasks.at(i);
+        }
+        return nullptr;
+    };
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parser.isSet(QStringLiteral("help-all")))
@@ -159,14 +178,32 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
                            });
     };
     const qsizetype taskCount = std::count_if(found.begin(), found.end(), isTask);
-    const QStringList unknown = parser.unknownOptionNames();
-    const qsizetype strayWords =
-        parser.positionalArguments().size()
-        - std::count_if(unknown.begin(), unknown.end(), isWindowSystemOptionWithValue);
+    // Words that are no option's: past the values of the window system's options, those that
+    // the task takes after its value, and nothing else.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype windowValues =
+        std::count_if(arguments.begin() + 1, arguments.end(), [](const QString &argument) {
+            QString name = argument;
+            while (name.startsWith(u'-'))
+                name.remove(0, 1);
+            return argument.startsWith(u'-') && !argument.contains(u'=')
+                   && isWindowSystemOptionWithValue(name);
+        });
+    const qsizetype words = parser.positionalArguments().size() - windowValues;
+    const CommandLineTask *task = taskAsked();
+    const qsizetype taskWords = task ? task->argumentNames.size() : 0;
+    if (task && taskCount == 1 && words < taskWords) {
+        return refuse(QStringLiteral("manca ") + task->argumentNames.mid(words).join(u' ')
+                      + QStringLiteral(" dopo --") + task->option + u' ' + task->valueName);
+    }
+    const qsizetype strayWords = words - taskWords;
     if ((taskCount > 0 && found.size() > 1) || strayWords > 0) {
         QStringList allowed;
-        for (const CommandLineTask &task : tasks)
-            allowed << QStringLiteral("--") + task.option + u' ' + task.valueName;
+        for (const CommandLineTask &task : tasks) {
+            allowed << (QStringList{QStringLiteral("--") + task.option, task.valueName}
+                        + task.argumentNames)
+                           .join(u' ');
+        }
         return refuse(allowed.isEmpty()
                           ? QStringLiteral("nessun argomento previsto oltre a --help e --version")
                           : QStringLiteral("una sola operazione per volta, senza altri "
@@ -181,9 +218,11 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
         print(stdout, info.name + QLatin1Char(' ') + suiteVersion() + QLatin1Char('\n'));
         return 0;
     }
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (parser.isSet(taskOptions.at(i)))
-            return tasks.at(i).run(parser.value(taskOptions.at(i)));
+    if (task) {
+        const QString option = taskOptions.at(task - tasks.data()).names().constFirst();
+        return task->run(parser.value(option), parser.positionalArguments().mid(
+                                                   parser.positionalArguments().size()
+                                                   - taskWords));
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,13 +19,15 @@ struct ProgramInfo
 
 // A task that a program runs from its command line instead of opening its window: an option
 // with a value ("--export-csv FILE"), and the task, which prints what it did or why it failed
-// and gives the exit code.
+// and gives the exit code. A task may take further words after its value
+// ("--access-csv FILE TABLE"): as many as argumentNames names, no more, no fewer.
 struct CommandLineTask
 {
     QString option;      // without the dashes
     QString valueName;   // "FILE"
     QString description;
-    std::function<int(const QString &value)> run;
+    std::function<int(const QString &value, const QStringList &arguments)> run;
+    QStringList argumentNames = {};  // "TABLE"
 };
 
 // Answers the command line before the window opens: --help and --version are printed, a task
@@ -36,6 +40,9 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
 // Print a line for the user of a command-line task: its result, or why it failed.
 void printOut(const QString &line);
 void printError(const QString &line);
+// Writes bytes to standard output as they are (a file's contents: no conversion of line ends
+// or characters).
+void writeOut(const QByteArray &bytes);
 
 // The suite's version, as the programs report it.
 QString suiteVersion();

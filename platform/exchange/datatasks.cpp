@@ -1,6 +1,7 @@
 #include "platform/exchange/datatasks.h"
 
 #include "platform/exchange/accessimport.h"
+#include "platform/exchange/accesslisting.h"
 #include "platform/store/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
@@ -12,12 +13,17 @@ namespace platform {
 
 namespace {
 
-// Runs a command-line task: its message on standard output and 0, or the failure on standard
+// Runs a command-line task: its message on standard output (on standard error when the
+// output is the task's data, and only when there is one) and 0, or the failure on standard
 // error and 1.
-int runTask(const std::function<QString()> &task)
+int runTask(const std::function<QString()> &task, bool resultToError = false)
 {
     try {
-        printOut(task());
+        const QString result = task();
+        if (!resultToError)
+            printOut(result);
+        else if (!result.isEmpty())
+            printError(result);
         return 0;
     } catch (const Failure &failure) {
         printError(failure.description());
@@ -71,25 +77,43 @@ QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &
         {QStringLiteral("import-access"), QStringLiteral("FILE"),
          QStringLiteral("Importa le tabelle Gears e Lipo del file Access FILE in un database "
                         "vuoto."),
-         [=](const QString &file) {
+         [=](const QString &file, const QStringList &) {
              return runTask([&] { return importFromCommandLine(driveFolder, file); });
          }},
         {QStringLiteral("export-csv"), QStringLiteral("FILE"),
          QStringLiteral("Esporta la tabella %1 nel file CSV FILE.").arg(records.table),
-         [=](const QString &file) {
+         [=](const QString &file, const QStringList &) {
              return runTask([&] { return exportRecords(driveFolder, records, file); });
          }},
         {QStringLiteral("backup"), QStringLiteral("FILE"),
          QStringLiteral("Salva una copia di sicurezza del database nel file FILE."),
-         [=](const QString &file) {
+         [=](const QString &file, const QStringList &) {
              return runTask([&] { return saveBackup(driveFolder, file); });
          }},
         {QStringLiteral("restore"), QStringLiteral("FILE"),
          QStringLiteral("Sostituisce il database con la copia FILE (chiudere prima Rodavo e "
                         "Celvane)."),
-         [=](const QString &file) {
+         [=](const QString &file, const QStringList &) {
              return runTask([&] { return restoreFromCommandLine(driveFolder, file); });
          }},
+        {QStringLiteral("access-tables"), QStringLiteral("FILE"),
+         QStringLiteral("Elenca le tabelle del file Access FILE con il numero delle righe."),
+         [](const QString &file, const QStringList &) {
+             return runTask([&] { return accessTablesListing(file).chopped(1); });
+         }},
+        {QStringLiteral("access-csv"), QStringLiteral("FILE"),
+         QStringLiteral("Scrive la tabella TABLE del file Access FILE in CSV sull'uscita "
+                        "(uso: --access-csv FILE TABLE)."),
+         [](const QString &file, const QStringList &arguments) {
+             return runTask([&] {
+                 QStringList leftOut;
+                 writeOut(accessTableCsv(file, arguments.constFirst(), &leftOut));
+                 return leftOut.isEmpty() ? QString()
+                                          : QStringLiteral("colonne non lette, lasciate fuori: ")
+                                                + leftOut.join(QStringLiteral(", "));
+             }, /*resultToError=*/true);
+         },
+         {QStringLiteral("TABLE")}},
     };
 }
 

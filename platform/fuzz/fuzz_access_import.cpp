@@ -1,6 +1,6 @@
 // The import of an old Access database on damaged files: the program that asks for it gets an
-// import or a failure with its reason, never a crash, whatever libmdb does with the file in
-// the import's own process.
+// import or a failure with its reason, never a crash, whatever happens to the import in its
+// own process.
 
 #include "platform/exchange/accessimport.h"
 #include "platform/store/connection.h"

@@ -149,6 +149,11 @@ TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
         {"a byte that crashed libmdb", crashing, "il file è danneggiato"},
         {"a page overwritten", overwritten, ""},
         {"not an Access file", QByteArray("ID;D;M;T;QTY\n1;22;0.4;C;3\n"), "non è un file Access"},
+        {"a password", accessTestBytes("password.mdb"),
+         "il database è protetto da una password: toglierla in Access e riprovare"},
+        {"Gears linked to another file", accessTestBytes("other-types.mdb"),
+         "la tabella Gears è collegata a un altro file (C:\\TKX\\Archivio.mdb): importare "
+         "quel file"},
         {"empty", QByteArray(), ""},
     };
     for (const Case &c : cases) {

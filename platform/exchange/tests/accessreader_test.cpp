@@ -1,4 +1,5 @@
 #include "platform/exchange/accessfile.h"
+#include "platform/exchange/accesslisting.h"
 #include "platform/exchange/accessreader.h"
 #include "platform/store/failure.h"
 #include "platform/testkit/testing.h"
@@ -7,7 +8,9 @@
 #endif
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -170,6 +173,27 @@ TEST(AccessReader, DamagedCopiesGiveRowsOrARefusal)
     // Both ends are reached: some damage leaves the tables readable, some is refused.
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
+}
+
+// Every type of column: numbers, currency, single and double, dates, yes/no, text and memo
+// are read; an OLE column is left out and named; a linked table is listed with its file and
+// refused when asked for.
+TEST(AccessReader, ListsAndWritesEveryTypeAndMarksWhatItDoesNotRead)
+{
+    const QString file = accessTestFile("other-types.mdb");
+    EXPECT_EQ(accessTablesListing(file), "Misure\t2\tnon lette: Foto (oggetto OLE)\n"
+                                         "Gears\t-\tcollegata a C:\\TKX\\Archivio.mdb\n");
+    QStringList leftOut;
+    EXPECT_EQ(accessTableCsv(file, "misure", &leftOut),
+              descriptionOf("other-types.mdb").value("expect").toObject().value("csv").toString()
+                  .toUtf8());
+    EXPECT_EQ(leftOut, QStringList{"Foto (oggetto OLE)"});
+    EXPECT_EQ(failureOf([&] { accessTableCsv(file, "gears", &leftOut); }),
+              "la tabella Gears è collegata a un altro file (C:\\TKX\\Archivio.mdb): importare "
+              "quel file");
+    EXPECT_EQ(failureOf([&] { accessTableCsv(file, "Nessuna", &leftOut); }),
+              QString("la tabella Nessuna non c'è nel file: ")
+                  + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
 }
 
 TEST(AccessReader, ValuesAsText)

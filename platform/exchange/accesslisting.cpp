@@ -1,0 +1,92 @@
+#include "platform/exchange/accesslisting.h"
+
+#include "platform/exchange/accessreader.h"
+#include "platform/exchange/csv.h"
+#include "platform/store/failure.h"
+#include "platform/store/files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+access::Reader readerOf(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw Failure(QStringLiteral("file non trovato: ") + shownPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("il file non si apre: ") + shownPath(path));
+    try {
+        return access::Reader(file.readAll());
+    } catch (const Failure &failure) {
+        throw Failure(failure.description() + QStringLiteral(": ") + shownPath(path));
+    }
+}
+
+QStringList unreadColumns(const QList<access::Column> &columns)
+{
+    QStringList names;
+    for (const access::Column &column : columns) {
+        if (!column.isReadable()) {
+            names << column.name + QStringLiteral(" (")
+                         + (column.isCalculated() ? QStringLiteral("calcolata")
+                                                  : access::typeName(column.type))
+                         + u')';
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+QString accessTablesListing(const QString &path)
+{
+    const access::Reader reader = readerOf(path);
+    QString listing;
+    for (const access::TableEntry &entry : reader.tables()) {
+        if (entry.linked) {
+            listing += entry.name + QStringLiteral("\t-\tcollegata a ") + entry.linkedFile
+                       + u'\n';
+            continue;
+        }
+        const access::Table table = reader.read(entry);
+        listing += entry.name + u'\t' + QString::number(table.rows.size());
+        if (const QStringList unread = unreadColumns(table.columns); !unread.isEmpty())
+            listing += QStringLiteral("\tnon lette: ") + unread.join(QStringLiteral(", "));
+        listing += u'\n';
+    }
+    return listing;
+}
+
+QByteArray accessTableCsv(const QString &path, const QString &tableName, QStringList *leftOut)
+{
+    const access::Reader reader = readerOf(path);
+    for (const access::TableEntry &entry : reader.tables()) {
+        if (entry.name.compare(tableName, Qt::CaseInsensitive) != 0)
+            continue;
+        const access::Table table = reader.read(entry);
+        *leftOut = unreadColumns(table.columns);
+        QStringList header;
+        for (const access::Column &column : table.columns) {
+            if (column.isReadable())
+                header << column.name;
+        }
+        QString text = QStringLiteral("\uFEFF") + csvRecord(header) + QStringLiteral("\r\n");
+        for (const QVariantList &row : table.rows) {
+            QStringList fields;
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                if (table.columns.at(i).isReadable())
+                    fields << access::valueText(row.at(i), table.columns.at(i).type);
+            }
+            text += csvRecord(fields) + QStringLiteral("\r\n");
+        }
+        return text.toUtf8();
+    }
+    throw Failure(QStringLiteral("la tabella %1 non c'è nel file: %2")
+                      .arg(tableName, shownPath(path)));
+}
+
+} // namespace platform
