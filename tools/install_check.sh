@@ -14,7 +14,8 @@ check() { [ -e "$root/usr/$1" ] || { echo "missing: /usr/$1"; failures=$((failur
 # The Windows build installs one folder as the installer lays it out: the programs with the
 # libraries and plugins they load beside them, and the guides.
 if [ "${2:-linux}" = windows ]; then
-    for file in bin/rodavo.exe bin/celvane.exe bin/trimbel.exe bin/Qt6Core.dll bin/Qt6Gui.dll \
+    for file in bin/rodavo.exe bin/celvane.exe bin/trimbel.exe bin/tkx-access-import.exe \
+                bin/Qt6Core.dll bin/Qt6Gui.dll \
                 bin/Qt6Widgets.dll bin/platforms/qwindows.dll bin/platforms/qoffscreen.dll \
                 bin/imageformats/qjpeg.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll \
                 bin/libwinpthread-1.dll share/doc/tkx-racing-tools/rodavo.md; do
