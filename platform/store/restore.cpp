@@ -160,8 +160,11 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
     });
+    // URI names, for the read-only attachment below, whatever the engine's own default.
     if (const int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                           | SQLITE_OPEN_URI,
+                                       nullptr);
         rc != SQLITE_OK) {
         refuse(failureText(rc), database);
     }
