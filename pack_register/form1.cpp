@@ -1,6 +1,7 @@
 #include "pack_register/form1.h"
 
 #include "pack_register/icon.h"
+#include "pack_register/historywindow.h"
 #include "pack_register/packs.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/store/drivepath.h"
@@ -112,6 +113,9 @@ void Form1::createControls()
                     680, 2);
     m_command6 = placed(new QPushButton(QStringLiteral("Grafico"), this), "Command6",
                         680, row(3) - 2, 140, 28);
+    m_command7 = placed(new QPushButton(QStringLiteral("Storico"), this), "Command7",
+                        680, row(4) - 2, 140, 28);
+    m_command7->setEnabled(false);
 
     placed(new QLabel(QStringLiteral("Velto Racing Rodavo V2.0"), this), "Label7",
            700, 580, 250, 20)
@@ -139,7 +143,8 @@ void Form1::setUpTabOrder()
     const QList<QWidget *> order = {m_combo1,   m_list1,    m_text1,    m_text4,  m_command1,
                                     m_command2, m_command3, m_command4, m_command5, m_combo2,
                                     m_combo3,   m_text3,    m_combo4,   m_text2,  m_text5,
-                                    m_text6,    m_text7,    m_text8,    m_command6, m_text9};
+                                    m_text6,    m_text7,    m_text8,    m_command6, m_text9,
+                                    m_command7};
     platform::setFocusOrder(order);
     m_combo1->setFocus();
 }
@@ -158,6 +163,11 @@ void Form1::connectEvents()
     connect(m_command4, &QPushButton::clicked, this, &Form1::clearFields);
     connect(m_command5, &QPushButton::clicked, this, &QWidget::close);
     connect(m_command6, &QPushButton::clicked, this, &Form1::toggleGraph);
+    connect(m_command7, &QPushButton::clicked, this, &Form1::openHistory);
+    // The history is a pack's: it opens while the picker holds one of its items.
+    connect(m_combo1, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        m_command7->setEnabled(!text.isEmpty() && m_combo1->findText(text) >= 0);
+    });
 }
 
 void Form1::startUp()
@@ -384,6 +394,63 @@ void Form1::listPacks(const QString &query)
         const PackRow pack = currentPack(row);
         lists.append(pickerItem(pack), listItem(pack));
     });
+}
+
+void Form1::openHistory()
+{
+    runOperation(m_label1, [this] {
+        splitPickerText(QStringLiteral(" "));
+        const qint64 pack = idFromParts();
+        if (HistoryWindow *open = m_histories.value(pack)) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        QString title;
+        m_database.openNew();
+        m_database.forEachRow(statements::selectPack(pack), [&](const platform::Recordset &row) {
+            title = historyTitle(row.text(QStringLiteral("P")), row.text(QStringLiteral("M")));
+        });
+        if (title.isEmpty())
+            return showStatus(m_label1, messages::packVanished);
+        auto *window = new HistoryWindow(
+            m_driveFolder, pack, title,
+            [this](qint64 id, const QString &resistance, const QString &discharges) {
+                return savePackFromHistory(id, resistance, discharges);
+            },
+            this);
+        m_histories.insert(pack, window);
+        window->show();
+    });
+}
+
+QString Form1::savePackFromHistory(qint64 pack, const QString &resistance,
+                                   const QString &discharges)
+{
+    if (pickerRowOf(pack) < 0)
+        loadAll();
+    const int row = pickerRowOf(pack);
+    if (row < 0) {
+        showStatus(m_label1, messages::packVanished);
+        return m_label1->text();
+    }
+    m_combo1->setText(m_combo1->itemText(row));
+    selectPack();
+    platform::setFieldText(m_text5, resistance);
+    platform::setFieldText(m_text6, discharges);
+    save();
+    return m_label1->text();
+}
+
+int Form1::pickerRowOf(qint64 pack) const
+{
+    for (int row = 0; row < m_combo1->count(); ++row) {
+        bool ok = false;
+        if (m_combo1->itemText(row).section(u' ', 0, 0).toLongLong(&ok) == pack && ok)
+            return row;
+    }
+    return -1;
 }
 
 void Form1::splitPickerText(const QString &cut)

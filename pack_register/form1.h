@@ -2,6 +2,8 @@
 
 #include "platform/store/databaseslots.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QImage>
 #include <QWidget>
@@ -17,6 +19,8 @@ class PickComboBox;
 }
 
 namespace pack_register {
+
+class HistoryWindow;
 
 // Celvane's window: the register of LiPo packs, the fields of one pack, and the picture of a
 // pack's discharge graph. Constructing it runs its start-up, which lists all packs by model.
@@ -46,6 +50,13 @@ private:
     void deletePack();
     void clearFields();
     void toggleGraph();
+    // Opens the history of the picked pack in a window of its own (one per pack).
+    void openHistory();
+    // Celvane's SAVE of a pack's resistance and discharge count, asked for by its history:
+    // the pack picked and loaded, the two fields written, saved by the usual rules. Gives the
+    // status that the window then shows.
+    QString savePackFromHistory(qint64 pack, const QString &resistance,
+                                const QString &discharges);
 
     // Lists all packs afresh and empties the pack fields: LOAD ALL, and the end of SAVE and
     // DELETE.
@@ -66,6 +77,8 @@ private:
     void splitPickerText(const QString &cut);
     // The record ID that the first of the ID parts holds.
     qint64 idFromParts() const;
+    // The picker's row of the pack with that ID, or -1.
+    int pickerRowOf(qint64 pack) const;
 
     platform::DatabaseSlots m_database;
     QString m_driveFolder;
@@ -74,6 +87,7 @@ private:
     QString m_graphFolder;
     QString m_graphFileName;
     QString m_graphExtension;
+    QHash<qint64, QPointer<HistoryWindow>> m_histories;
 
     QListWidget *m_list1 = nullptr;
     QLabel *m_picture1 = nullptr;
@@ -98,6 +112,7 @@ private:
     QPushButton *m_command4 = nullptr;
     QPushButton *m_command5 = nullptr;
     QPushButton *m_command6 = nullptr;
+    QPushButton *m_command7 = nullptr;
 };
 
 } // namespace pack_register

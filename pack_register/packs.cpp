@@ -78,4 +78,9 @@ QString deletePack(qint64 id)
 
 } // namespace statements
 
+QString historyTitle(const QString &number, const QString &model)
+{
+    return QStringLiteral("Storico pacco ") + number + QStringLiteral(" — ") + model;
+}
+
 } // namespace pack_register

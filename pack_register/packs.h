@@ -31,6 +31,9 @@ struct PackRow
 // The listed fields of the recordset's current row.
 PackRow currentPack(const platform::Recordset &recordset);
 
+// The title of a pack's history window: "Storico pacco <Pacco N°> — <Modello>".
+QString historyTitle(const QString &number, const QString &model);
+
 // The two texts of a pack in the lists: the record picker's and the record list's.
 QString pickerItem(const PackRow &pack);
 QString listItem(const PackRow &pack);

@@ -96,7 +96,8 @@ bool isUnusedDatabase(const Connection &connection)
 
 bool isImportedTable(const QString &accessTable)
 {
-    return suiteTable(accessTable) != nullptr;
+    const TableLayout *table = suiteTable(accessTable);
+    return table && table->keptByOldPrograms;
 }
 
 ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
@@ -105,6 +106,8 @@ ImportSummary importAccessContents(const AccessContents &contents, const QString
     ImportSummary summary;
     QList<std::pair<const TableLayout *, QList<QVariantList>>> imports;
     for (const TableLayout &layout : suiteTables()) {
+        if (!layout.keptByOldPrograms)
+            continue;
         const AccessTable *source = nullptr;
         for (const AccessTable &table : contents.tables) {
             if (!source && table.name.compare(layout.name, Qt::CaseInsensitive) == 0)

@@ -21,6 +21,7 @@ void runToEnd(sqlite3 *db, sqlite3_stmt *stmt);
 
 // The names of the columns of a table, or of the tables when table is empty.
 QStringList namesIn(sqlite3 *db, const QString &table = {});
+QStringList namesOfTriggers(sqlite3 *db);
 
 enum class JournalMode { WriteAheadLog, Rollback };
 

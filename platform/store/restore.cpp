@@ -71,7 +71,7 @@ bool isDamaged(const QString &path)
     return !sound && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ROW);
 }
 
-// Checks the file to restore: a sound database that holds the suite's two tables.
+// Checks the file to restore: a sound database that holds the tables of the old programs.
 void checkSource(const QString &source)
 {
     sqlite3 *db = nullptr;
@@ -88,7 +88,7 @@ void checkSource(const QString &source)
         refuse(QStringLiteral("il file è danneggiato"), source);
     const QStringList tables = namesIn(db);
     for (const TableLayout &table : suiteTables()) {
-        if (!tables.contains(table.name, Qt::CaseInsensitive)) {
+        if (table.keptByOldPrograms && !tables.contains(table.name, Qt::CaseInsensitive)) {
             refuse(QStringLiteral("non è un database di Rodavo e Celvane (manca la tabella ")
                        + table.name + u')',
                    source);
@@ -135,10 +135,12 @@ QStringList leftOutOf(sqlite3 *db)
     for (qsizetype i = 0; i < types.size() && i < names.size(); ++i) {
         const TableLayout *table = types.at(i) == QLatin1String("table") ? suiteTable(names.at(i))
                                                                          : nullptr;
-        if (!table) {
+        const bool ours = types.at(i) == QLatin1String("trigger")
+                          && suiteTriggers().contains(names.at(i), Qt::CaseInsensitive);
+        if (!table && !ours)
             leftOut << kinds.value(types.at(i), types.at(i)) + u' ' + names.at(i);
+        if (!table)
             continue;
-        }
         for (const QString &name : columnsOfRestored(db, table->name)) {
             if (!table->columns.contains(name, Qt::CaseInsensitive))
                 leftOut << QStringLiteral("colonna ") + table->name + u'.' + name;
@@ -191,6 +193,8 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
             if (present.contains(name, Qt::CaseInsensitive))
                 copied << name;
         }
+        if (copied.isEmpty())
+            continue; // a copy older than the table
         const QString columns = copied.join(QStringLiteral(", "));
         const QString insert = QStringLiteral("INSERT INTO main.") + table.name
                                + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ")

@@ -12,9 +12,23 @@ namespace {
 // numbers; everything the programs type is kept as text otherwise.
 QString columnDefinition(const TableLayout &table, const QString &column)
 {
-    return column
-           + (table.wholeNumberColumns.contains(column) ? QStringLiteral(" INTEGER")
-                                                        : QStringLiteral(" TEXT"));
+    if (table.wholeNumberColumns.contains(column))
+        return column + QStringLiteral(" INTEGER");
+    if (table.realNumberColumns.contains(column))
+        return column + QStringLiteral(" REAL");
+    return column + QStringLiteral(" TEXT");
+}
+
+// The triggers by name and their statements. Deleting a pack deletes its history in the same
+// statement, whichever program deletes it.
+const QList<std::pair<QString, QString>> &triggerStatements()
+{
+    static const QList<std::pair<QString, QString>> triggers = {
+        {QStringLiteral("LipoLogDelPacco"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS LipoLogDelPacco AFTER DELETE ON Lipo "
+                        "BEGIN DELETE FROM LipoLog WHERE Lipo = OLD.ID; "
+                        "DELETE FROM LipoLogInizio WHERE Lipo = OLD.ID; END")}};
+    return triggers;
 }
 
 QString createStatement(const TableLayout &table)
@@ -52,7 +66,8 @@ QList<MissingPart> missingParts(sqlite3 *db)
     return missing;
 }
 
-// The statements that bring the file to today's layout: missing tables, missing columns.
+// The statements that bring the file to today's layout: missing tables, missing columns,
+// missing triggers.
 QStringList schemaChanges(sqlite3 *db)
 {
     QStringList changes;
@@ -61,6 +76,11 @@ QStringList schemaChanges(sqlite3 *db)
                                      : QStringLiteral("ALTER TABLE ") + table->name
                                            + QStringLiteral(" ADD ")
                                            + columnDefinition(*table, column));
+    }
+    const QStringList triggers = engine::namesOfTriggers(db);
+    for (const auto &[name, statement] : triggerStatements()) {
+        if (!triggers.contains(name, Qt::CaseInsensitive))
+            changes << statement;
     }
     return changes;
 }
@@ -72,15 +92,43 @@ const QList<TableLayout> &suiteTables()
         {QStringLiteral("Gears"),
          {QStringLiteral("ID"), QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("T"),
           QStringLiteral("QTY")},
-         {QStringLiteral("D"), QStringLiteral("QTY")}},
+         {QStringLiteral("D"), QStringLiteral("QTY")},
+         {},
+         true},
         {QStringLiteral("Lipo"),
          {QStringLiteral("ID"), QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("C"),
           QStringLiteral("GR"), QStringLiteral("H"), QStringLiteral("D"), QStringLiteral("Data"),
           QStringLiteral("mH"), QStringLiteral("NS"), QStringLiteral("TS"), QStringLiteral("P"),
           QStringLiteral("F")},
-         {}},
+         {},
+         {},
+         true},
+        // One entry of a pack's history: its date (YYYY-MM-DD), its kind (Scarica, Carica,
+        // Misura, Storage), the capacity moved, the pack's resistance in milliohm, the
+        // cells' resistances and the time as typed, and a note.
+        {QStringLiteral("LipoLog"),
+         {QStringLiteral("ID"), QStringLiteral("Lipo"), QStringLiteral("Data"),
+          QStringLiteral("Tipo"), QStringLiteral("mAh"), QStringLiteral("mOhm"),
+          QStringLiteral("Celle"), QStringLiteral("Tempo"), QStringLiteral("Note")},
+         {QStringLiteral("Lipo"), QStringLiteral("mAh")},
+         {QStringLiteral("mOhm")}},
+        // A pack's count of discharges before its history began.
+        {QStringLiteral("LipoLogInizio"),
+         {QStringLiteral("ID"), QStringLiteral("Lipo"), QStringLiteral("Scariche")},
+         {QStringLiteral("Lipo"), QStringLiteral("Scariche")}},
     };
     return tables;
+}
+
+const QStringList &suiteTriggers()
+{
+    static const QStringList names = [] {
+        QStringList names;
+        for (const auto &trigger : triggerStatements())
+            names << trigger.first;
+        return names;
+    }();
+    return names;
 }
 
 const TableLayout *suiteTable(const QString &name)
@@ -92,21 +140,23 @@ const TableLayout *suiteTable(const QString &name)
     return nullptr;
 }
 
-// The first of the suite's tables or columns that the database lacks, or nothing.
-QString missingPartOf(const Connection &connection)
-{
-    const QList<MissingPart> missing = missingParts(connection.handle());
-    if (missing.isEmpty())
-        return {};
-    const auto &[table, column] = missing.first();
-    if (column.isEmpty())
-        return QStringLiteral("manca la tabella ") + table->name;
-    return QStringLiteral("manca la colonna ") + table->name + u'.' + column;
-}
-
 namespace engine {
 
 // The names of the columns of a table, or of the tables when table is empty.
+QStringList namesOfTriggers(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &stmt,
+                           nullptr)
+        != SQLITE_OK)
+        raise(db);
+    QStringList names;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
 QStringList namesIn(sqlite3 *db, const QString &table)
 {
     const QByteArray sql = table.isEmpty()

@@ -6,24 +6,26 @@
 
 namespace platform {
 
-class Connection;
-
 // The layout of one table of the shared file: its columns in their order. ID is the record's
-// number; every other column holds text except those listed as whole numbers.
+// number; every other column holds text except those listed as whole or real numbers.
 struct TableLayout
 {
     QString name;
     QStringList columns;
     QStringList wholeNumberColumns;
+    QStringList realNumberColumns = {};
+    // A table that the old programs kept (Gears, Lipo): every database of the suite has it,
+    // and the import of an old Access file fills it.
+    bool keptByOldPrograms = false;
 };
 
-// The tables of the shared file: Gears and Lipo.
+// The tables of the shared file: Gears and Lipo; LipoLog, the history of each pack, and
+// LipoLogInizio, each pack's count of discharges before its history began.
 const QList<TableLayout> &suiteTables();
 // The layout of the table of that name (matched without regard to case), or nullptr.
 const TableLayout *suiteTable(const QString &name);
 
-// The first of the suite's tables or columns that the database lacks, in the user's words
-// ("manca la tabella Lipo", "manca la colonna Gears.QTY"), or nothing.
-QString missingPartOf(const Connection &connection);
+// The triggers of the shared file, by name: a pack's history goes with the pack.
+const QStringList &suiteTriggers();
 
 } // namespace platform

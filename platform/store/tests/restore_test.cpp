@@ -75,9 +75,9 @@ TEST(Restore, BringsInTheRowsOnlyInTheSuitesLayout)
                                   {"9", "integer", "22", "integer", "0.4", "C", "<null>"}}));
     EXPECT_EQ(drive.rows("SELECT ID, M, NS, mH, F FROM Lipo"),
               (QList<QStringList>{{"3", "Orion", "12", "<null>", "<null>"}}));
-    EXPECT_EQ(drive.rows("SELECT type, name FROM sqlite_master WHERE type <> 'table' "
-                         "OR name NOT IN ('Gears', 'Lipo', 'sqlite_sequence')"),
-              QList<QStringList>());
+    // The schema is the suite's own, as a new database has it.
+    const QString schema = "SELECT type, name, sql FROM sqlite_master ORDER BY name";
+    EXPECT_EQ(drive.rows(schema), TempDrive().rows(schema));
     // A new gear takes the next ID after the highest, and the packs stay.
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (30, '48', 'P', 1)");
     EXPECT_EQ(drive.rows("SELECT MAX(ID) FROM Gears"), (QList<QStringList>{{"10"}}));

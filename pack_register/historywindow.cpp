@@ -1,0 +1,302 @@
+#include "pack_register/historywindow.h"
+
+#include "pack_register/logchart.h"
+#include "platform/store/connection.h"
+#include "platform/store/failure.h"
+#include "platform/store/location.h"
+#include "platform/ui/inputs.h"
+#include "platform/ui/numbers.h"
+#include "platform/ui/operation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pack_register {
+
+namespace {
+
+const QString vanishedEntry =
+    QStringLiteral("La voce scelta non esiste più: è stata eliminata. Le modifiche non sono "
+                   "state salvate");
+const QString pickAnEntry = QStringLiteral("Scegliere una voce dello storico");
+
+template<typename Control>
+Control *named(Control *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QStandardItem *cell(const QString &text, bool number = false)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(const QString &driveFolder, qint64 pack, const QString &title,
+                             PackUpdate updatePack, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_driveFolder(driveFolder), m_pack(pack),
+      m_updatePack(std::move(updatePack))
+{
+    setObjectName(QStringLiteral("Storico"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    refresh();
+}
+
+void HistoryWindow::createControls()
+{
+    m_model = new QStandardItemModel(0, 7, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
+                                        QStringLiteral("mAh"), QStringLiteral("mΩ"),
+                                        QStringLiteral("Celle"), QStringLiteral("Tempo"),
+                                        QStringLiteral("Note")});
+    m_table = named(new QTableView(this), "Voci");
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_date = named(new QDateEdit(QDate::currentDate(), this), "Data");
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_kind = named(new QComboBox(this), "Tipo");
+    m_kind->addItems(logKinds);
+    m_capacity = named(new QLineEdit(this), "mAh");
+    m_resistance = named(new QLineEdit(this), "mOhm");
+    m_cells = named(new QLineEdit(this), "Celle");
+    m_time = named(new QLineEdit(this), "Tempo");
+    m_note = named(new QLineEdit(this), "Note");
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("&Data"), m_date);
+    fields->addRow(QStringLiteral("T&ipo"), m_kind);
+    fields->addRow(QStringLiteral("&mAh"), m_capacity);
+    fields->addRow(QStringLiteral("m&Ω (pacco)"), m_resistance);
+    fields->addRow(QStringLiteral("&Celle (mΩ)"), m_cells);
+    fields->addRow(QStringLiteral("T&empo"), m_time);
+    fields->addRow(QStringLiteral("&Note"), m_note);
+
+    m_add = named(new QPushButton(QStringLiteral("Aggiungi"), this), "Aggiungi");
+    m_change = named(new QPushButton(QStringLiteral("Modifica"), this), "Modifica");
+    m_delete = named(new QPushButton(QStringLiteral("Elimina"), this), "Elimina");
+    m_updateCard = named(new QPushButton(QStringLiteral("Aggiorna scheda"), this),
+                         "AggiornaScheda");
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {m_add, m_change, m_delete, m_updateCard})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    m_chart = named(new LogChart(this), "Grafico");
+    m_summary = named(new QLabel(this), "Riepilogo");
+    m_summary->setWordWrap(true);
+    m_status = named(new QLabel(this), "Stato");
+    m_status->setWordWrap(true);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_table, 1);
+    left->addLayout(fields);
+    left->addLayout(buttons);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_chart, 1);
+    right->addWidget(m_summary);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 4);
+    auto *window = new QVBoxLayout(this);
+    window->addLayout(columns, 1);
+    window->addWidget(m_status);
+    resize(1100, 560);
+
+    for (QLineEdit *number : {m_capacity, m_resistance}) {
+        number->setAlignment(Qt::AlignRight);
+    }
+    connect(m_add, &QPushButton::clicked, this, &HistoryWindow::addEntry);
+    connect(m_change, &QPushButton::clicked, this, &HistoryWindow::changeEntry);
+    connect(m_delete, &QPushButton::clicked, this, &HistoryWindow::deleteEntry);
+    connect(m_updateCard, &QPushButton::clicked, this, &HistoryWindow::updatePackCard);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::showEntry);
+}
+
+void HistoryWindow::refresh()
+{
+    platform::runOperation(m_status, [this] {
+        const qint64 picked = pickedEntry() ? pickedEntry()->id : 0;
+        platform::Connection connection;
+        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Recordset pack;
+        pack.open(QStringLiteral("SELECT A, NS FROM Lipo WHERE ID = %1").arg(m_pack),
+                  connection);
+        if (pack.eof()) {
+            m_ratedCapacity.clear();
+            showStatus(QStringLiteral("Il pacco non esiste più: è stato eliminato"));
+        } else {
+            m_ratedCapacity = pack.text(QStringLiteral("A"));
+            m_packDischarges = pack.text(QStringLiteral("NS"));
+        }
+        pack.close();
+        m_entries = readLog(connection, m_pack);
+        m_health = assessHealth(m_entries, m_ratedCapacity);
+
+        m_model->removeRows(0, m_model->rowCount());
+        for (const LogEntry &entry : m_entries) {
+            m_model->appendRow(
+                {cell(entry.date.toString(QStringLiteral("dd/MM/yyyy"))), cell(entry.kind),
+                 cell(entry.capacity ? QString::number(*entry.capacity) : QString(), true),
+                 cell(entry.resistance ? platform::plainForm(*entry.resistance) : QString(),
+                      true),
+                 cell(entry.cells), cell(entry.time), cell(entry.note)});
+        }
+        m_table->resizeColumnsToContents();
+        for (int row = 0; row < m_entries.size(); ++row) {
+            if (m_entries.at(row).id == picked)
+                m_table->selectRow(row);
+        }
+        m_chart->setHealth(m_health);
+        m_summary->setText(healthSummary(m_health));
+    });
+}
+
+void HistoryWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refresh();
+}
+
+LogEntry HistoryWindow::entryFromFields() const
+{
+    LogEntry entry;
+    entry.pack = m_pack;
+    entry.date = m_date->date();
+    entry.kind = m_kind->currentText();
+    const QString capacity = m_capacity->text();
+    if (!platform::isBlank(capacity)) {
+        if (!platform::isWholeNumber(capacity) || platform::isOversizedWholeNumber(capacity)) {
+            throw platform::Failure(
+                QStringLiteral("mAh: \"%1\" non è un numero intero (esempio: 4650)")
+                    .arg(capacity),
+                m_capacity);
+        }
+        entry.capacity = capacity.trimmed().toLongLong();
+    }
+    if (!platform::isBlank(m_resistance->text()))
+        entry.resistance = platform::numberIn(m_resistance, m_resistance->text(),
+                                              QStringLiteral("mΩ"));
+    entry.cells = m_cells->text();
+    entry.time = m_time->text();
+    entry.note = m_note->text();
+    return entry;
+}
+
+const LogEntry *HistoryWindow::pickedEntry() const
+{
+    const QModelIndex current = m_table->selectionModel()->currentIndex();
+    if (!current.isValid() || !m_table->selectionModel()->isRowSelected(current.row())
+        || current.row() >= m_entries.size())
+        return nullptr;
+    return &m_entries.at(current.row());
+}
+
+void HistoryWindow::addEntry()
+{
+    platform::runOperation(m_status, [this] {
+        const LogEntry entry = entryFromFields();
+        platform::Connection connection;
+        connection.open(platform::accessConnectionString, m_driveFolder);
+        // The pack's count before its history began is taken with its first entry.
+        startingCount(connection, m_pack, m_packDischarges);
+        insertEntry(connection, entry);
+        connection.close();
+        showStatus(QStringLiteral("Voce aggiunta"));
+        m_table->clearSelection();
+        refresh();
+    });
+}
+
+void HistoryWindow::changeEntry()
+{
+    platform::runOperation(m_status, [this] {
+        const LogEntry *picked = pickedEntry();
+        if (!picked)
+            return showStatus(pickAnEntry);
+        LogEntry entry = entryFromFields();
+        entry.id = picked->id;
+        platform::Connection connection;
+        connection.open(platform::accessConnectionString, m_driveFolder);
+        const bool saved = updateEntry(connection, entry) > 0;
+        connection.close();
+        showStatus(saved ? QStringLiteral("Voce modificata") : vanishedEntry);
+        refresh();
+    });
+}
+
+void HistoryWindow::deleteEntry()
+{
+    platform::runOperation(m_status, [this] {
+        const LogEntry *picked = pickedEntry();
+        if (!picked)
+            return showStatus(pickAnEntry);
+        platform::Connection connection;
+        connection.open(platform::accessConnectionString, m_driveFolder);
+        pack_register::deleteEntry(connection, picked->id);
+        connection.close();
+        showStatus(QStringLiteral("Voce eliminata"));
+        m_table->clearSelection();
+        refresh();
+    });
+}
+
+void HistoryWindow::updatePackCard()
+{
+    refresh();
+    platform::runOperation(m_status, [this] {
+        platform::Connection connection;
+        connection.open(platform::accessConnectionString, m_driveFolder);
+        const qint64 start = startingCount(connection, m_pack, m_packDischarges);
+        connection.close();
+        const QString result = m_updatePack(m_pack, resistanceField(m_health),
+                                            dischargeCountField(m_health, start));
+        showStatus(QStringLiteral("Scheda del pacco: ")
+                   + (result.isEmpty() ? QStringLiteral("aggiornata") : result));
+    });
+}
+
+void HistoryWindow::showEntry()
+{
+    const LogEntry *entry = pickedEntry();
+    if (!entry)
+        return;
+    m_date->setDate(entry->date);
+    m_kind->setCurrentIndex(std::max<qsizetype>(0, logKinds.indexOf(entry->kind)));
+    m_capacity->setText(entry->capacity ? QString::number(*entry->capacity) : QString());
+    m_resistance->setText(entry->resistance ? platform::plainForm(*entry->resistance)
+                                            : QString());
+    m_cells->setText(entry->cells);
+    m_time->setText(entry->time);
+    m_note->setText(entry->note);
+}
+
+void HistoryWindow::showStatus(const QString &text)
+{
+    platform::showStatus(m_status, text);
+}
+
+} // namespace pack_register

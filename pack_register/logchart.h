@@ -1,0 +1,36 @@
+#pragma once
+
+#include "pack_register/packlog.h"
+
+#include <QWidget>
+
+namespace pack_register {
+
+// The chart of a pack's history: its resistance (left axis, milliohm) and its capacity (right
+// axis, mAh) over the discharges logged, each series' points joined, and the straight trend
+// line through the resistances. Drawn with QPainter in logical pixels, so that it reads the
+// same at any screen scale; axis labels with the decimal comma.
+class LogChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LogChart(QWidget *parent = nullptr);
+
+    void setHealth(const Health &health);
+
+    // The colours of the two series and of the trend line, for the window's legend and tests.
+    static QColor resistanceColor();
+    static QColor capacityColor();
+    static QColor trendColor();
+
+    QSize sizeHint() const override { return {560, 260}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Health m_health;
+};
+
+} // namespace pack_register

@@ -1,0 +1,229 @@
+#include "pack_register/packlog.h"
+
+#include "platform/store/connection.h"
+#include "platform/ui/inputs.h"
+#include "platform/ui/numbers.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pack_register {
+
+namespace {
+
+QVariant optionalValue(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant optionalValue(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariantList fieldsOf(const LogEntry &entry)
+{
+    return {entry.pack,
+            entry.date.toString(Qt::ISODate),
+            entry.kind,
+            optionalValue(entry.capacity),
+            optionalValue(entry.resistance),
+            entry.cells,
+            entry.time,
+            entry.note};
+}
+
+// Oldest first: by date, then by the order of entry.
+bool isOlder(const LogEntry &a, const LogEntry &b)
+{
+    return a.date != b.date ? a.date < b.date : a.id < b.id;
+}
+
+QString percent(double fraction)
+{
+    const long rounded = std::lround(fraction * 100.0);
+    return (rounded > 0 ? QStringLiteral("+") : QString()) + QString::number(rounded) + u'%';
+}
+
+} // namespace
+
+QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack)
+{
+    platform::Recordset rows;
+    QList<LogEntry> entries;
+    for (rows.open(QStringLiteral("SELECT ID, Lipo, Data, Tipo, mAh, mOhm, Celle, Tempo, Note "
+                                  "FROM LipoLog WHERE Lipo = %1 ORDER BY Data DESC, ID DESC")
+                       .arg(pack),
+                   connection);
+         !rows.eof(); rows.moveNext()) {
+        LogEntry entry;
+        entry.id = rows.value(QStringLiteral("ID")).toLongLong();
+        entry.pack = pack;
+        entry.date = QDate::fromString(rows.text(QStringLiteral("Data")), Qt::ISODate);
+        entry.kind = rows.text(QStringLiteral("Tipo"));
+        if (!rows.isNull(QStringLiteral("mAh")))
+            entry.capacity = rows.value(QStringLiteral("mAh")).toLongLong();
+        if (!rows.isNull(QStringLiteral("mOhm")))
+            entry.resistance = rows.value(QStringLiteral("mOhm")).toDouble();
+        entry.cells = rows.text(QStringLiteral("Celle"));
+        entry.time = rows.text(QStringLiteral("Tempo"));
+        entry.note = rows.text(QStringLiteral("Note"));
+        entries << entry;
+    }
+    return entries;
+}
+
+qint64 insertEntry(platform::Connection &connection, const LogEntry &entry)
+{
+    return connection.executeForEach(
+        QStringLiteral("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, Tempo, Note) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+        {fieldsOf(entry)});
+}
+
+qint64 updateEntry(platform::Connection &connection, const LogEntry &entry)
+{
+    return connection.executeForEach(
+        QStringLiteral("UPDATE LipoLog SET Lipo = ?1, Data = ?2, Tipo = ?3, mAh = ?4, mOhm = ?5, "
+                       "Celle = ?6, Tempo = ?7, Note = ?8 WHERE ID = ?9"),
+        {fieldsOf(entry) << entry.id});
+}
+
+qint64 deleteEntry(platform::Connection &connection, qint64 id)
+{
+    return connection.execute(QStringLiteral("DELETE FROM LipoLog WHERE ID = %1").arg(id));
+}
+
+qint64 startingCount(platform::Connection &connection, qint64 pack, const QString &currentCount)
+{
+    platform::Recordset row;
+    row.open(QStringLiteral("SELECT Scariche FROM LipoLogInizio WHERE Lipo = %1").arg(pack),
+             connection);
+    if (!row.eof())
+        return row.value(QStringLiteral("Scariche")).toLongLong();
+    row.close();
+    const qint64 count = platform::isWholeNumber(currentCount)
+                                 && !platform::isOversizedWholeNumber(currentCount)
+                             ? currentCount.trimmed().toLongLong()
+                             : 0;
+    connection.executeForEach(
+        QStringLiteral("INSERT INTO LipoLogInizio (Lipo, Scariche) VALUES (?1, ?2)"),
+        {{pack, count}});
+    return count;
+}
+
+Health assessHealth(const QList<LogEntry> &entries, const QString &ratedCapacity)
+{
+    QList<LogEntry> oldestFirst = entries;
+    std::sort(oldestFirst.begin(), oldestFirst.end(), isOlder);
+    Health health;
+    for (const LogEntry &entry : oldestFirst) {
+        if (entry.kind == dischargeKind) {
+            ++health.discharges;
+            if (entry.capacity) {
+                health.latestCapacity = entry.capacity;
+                health.capacities << LogPoint{double(health.discharges), double(*entry.capacity)};
+            }
+        }
+        if (entry.resistance) {
+            if (!health.firstResistance)
+                health.firstResistance = entry.resistance;
+            health.latestResistance = entry.resistance;
+            health.resistances << LogPoint{double(health.discharges), *entry.resistance};
+        }
+    }
+    bool ok = false;
+    const double rated = platform::readNumber(ratedCapacity, &ok);
+    if (ok && rated > 0)
+        health.ratedCapacity = rated;
+
+    // Least squares through the resistances, where they stand at two discharge counts or more.
+    const qsizetype n = health.resistances.size();
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const LogPoint &point : health.resistances) {
+        sx += point.discharges;
+        sy += point.value;
+        sxx += point.discharges * point.discharges;
+        sxy += point.discharges * point.value;
+    }
+    const double spread = double(n) * sxx - sx * sx;
+    if (n >= 2 && spread > 0) {
+        const double slope = (double(n) * sxy - sx * sy) / spread;
+        health.trend = std::make_pair((sy - slope * sx) / double(n), slope);
+    }
+
+    const double rise = health.firstResistance && *health.firstResistance > 0
+                            ? *health.latestResistance / *health.firstResistance - 1.0
+                            : 0.0;
+    const double share = health.ratedCapacity && health.latestCapacity
+                             ? double(*health.latestCapacity) / *health.ratedCapacity
+                             : 1.0;
+    // A tiny margin keeps exact edges (+25,0%) on the side the rule states despite rounding.
+    constexpr double margin = 1e-9;
+    if (rise >= 0.50 - margin || share < 0.80 - margin)
+        health.verdict = replaceVerdict;
+    else if (rise >= 0.25 - margin || share < 0.90 - margin)
+        health.verdict = watchVerdict;
+    else
+        health.verdict = fitVerdict;
+
+    if (health.trend && health.trend->second > 0 && health.firstResistance
+        && health.verdict != replaceVerdict) {
+        const auto [intercept, slope] = *health.trend;
+        const double worn = 1.5 * *health.firstResistance;
+        const double left = (worn - intercept) / slope - health.discharges;
+        if (left > 0 && left < 1e6)
+            health.dischargesLeft = int(std::ceil(left));
+    }
+    return health;
+}
+
+QString healthSummary(const Health &health)
+{
+    QStringList parts{QStringLiteral("Scariche registrate: ") + QString::number(health.discharges)};
+    if (health.latestResistance) {
+        QString part = QStringLiteral("resistenza ")
+                       + platform::plainForm(std::round(*health.latestResistance * 100) / 100)
+                       + QStringLiteral(" mΩ");
+        if (health.firstResistance && *health.firstResistance > 0) {
+            part += QStringLiteral(" (") + percent(*health.latestResistance / *health.firstResistance
+                                                   - 1.0)
+                    + QStringLiteral(" dalla prima misura)");
+        }
+        parts << part;
+    }
+    if (health.latestCapacity) {
+        QString part = QStringLiteral("capacità ") + platform::plainForm(double(*health.latestCapacity))
+                       + QStringLiteral(" mAh");
+        if (health.ratedCapacity) {
+            part += QStringLiteral(" su ") + platform::plainForm(*health.ratedCapacity)
+                    + QStringLiteral(" (")
+                    + QString::number(std::lround(double(*health.latestCapacity)
+                                                  / *health.ratedCapacity * 100.0))
+                    + QStringLiteral("%)");
+        }
+        parts << part;
+    }
+    QString summary = parts.join(QStringLiteral(" · ")) + QStringLiteral(" — ") + health.verdict;
+    if (health.dischargesLeft) {
+        summary += QStringLiteral(" (da sostituire fra circa ")
+                   + QString::number(*health.dischargesLeft)
+                   + (*health.dischargesLeft == 1 ? QStringLiteral(" scarica") : QStringLiteral(" scariche"))
+                   + QStringLiteral(", secondo l'andamento)");
+    }
+    return summary;
+}
+
+QString resistanceField(const Health &health)
+{
+    return health.latestResistance ? platform::plainForm(*health.latestResistance) : QString();
+}
+
+QString dischargeCountField(const Health &health, qint64 startingCount)
+{
+    return QString::number(startingCount + health.discharges);
+}
+
+} // namespace pack_register
