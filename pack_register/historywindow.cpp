@@ -131,7 +131,7 @@ void HistoryWindow::createControls()
     connect(m_change, &QPushButton::clicked, this, &HistoryWindow::changeEntry);
     connect(m_delete, &QPushButton::clicked, this, &HistoryWindow::deleteEntry);
     connect(m_updateCard, &QPushButton::clicked, this, &HistoryWindow::updatePackCard);
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &HistoryWindow::showEntry);
 }
 
@@ -208,11 +208,10 @@ LogEntry HistoryWindow::entryFromFields() const
 
 const LogEntry *HistoryWindow::pickedEntry() const
 {
-    const QModelIndex current = m_table->selectionModel()->currentIndex();
-    if (!current.isValid() || !m_table->selectionModel()->isRowSelected(current.row())
-        || current.row() >= m_entries.size())
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() >= m_entries.size())
         return nullptr;
-    return &m_entries.at(current.row());
+    return &m_entries.at(rows.first().row());
 }
 
 void HistoryWindow::addEntry()

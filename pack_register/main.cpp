@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
         QStringLiteral(
             "Registro dei pacchi LiPo della squadra, con il grafico di scarica di ogni pacco.")};
     const QString driveFolder = platform::defaultDriveFolder();
-    const auto tasks = platform::dataTasks(driveFolder, platform::packRecords);
+    const auto tasks = platform::dataTasks(driveFolder, platform::packRecords)
+                       + platform::historyTasks(driveFolder);
     if (const auto exitCode = platform::answerCommandLine(argc, argv, info, tasks))
         return *exitCode;
 

@@ -174,8 +174,9 @@ Health assessHealth(const QList<LogEntry> &entries, const QString &ratedCapacity
         const auto [intercept, slope] = *health.trend;
         const double worn = 1.5 * *health.firstResistance;
         const double left = (worn - intercept) / slope - health.discharges;
+        // The margin keeps a whole count from rounding up to the next one.
         if (left > 0 && left < 1e6)
-            health.dischargesLeft = int(std::ceil(left));
+            health.dischargesLeft = int(std::ceil(left - 1e-9));
     }
     return health;
 }

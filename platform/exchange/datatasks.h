@@ -11,4 +11,7 @@ namespace platform {
 // and --restore, each on the database under driveFolder.
 QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &records);
 
+// Celvane's task --export-log: the packs' history as CSV.
+QList<CommandLineTask> historyTasks(const QString &driveFolder);
+
 } // namespace platform

@@ -10,28 +10,26 @@
 
 namespace platform {
 
-qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file)
+namespace {
+
+// Writes the rows of a query as CSV: the header, then each row's fields as text. The file is
+// replaced only once all of it is on the disk.
+qint64 writeCsv(const QString &driveFolder, const QString &query, const QStringList &columns,
+                const QString &file)
 {
     Connection connection;
     connection.open(accessConnectionString, driveFolder);
-    const TableLayout *layout = suiteTable(table);
-    if (!layout)
-        throw DatabaseError(QStringLiteral("No table named %1.").arg(table));
     refuseDatabaseFileAsTarget(file, databaseFilePath(accessConnectionString, driveFolder));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         throw Failure(whyNotWritten(file) + QStringLiteral(": ") + shownPath(file));
-    QString text = QStringLiteral("\uFEFF") + csvRecord(layout->columns) + QStringLiteral("\r\n");
+    QString text = QStringLiteral("\uFEFF") + csvRecord(columns) + QStringLiteral("\r\n");
     qint64 rows = 0;
     Recordset recordset;
-    for (recordset.open(QStringLiteral("SELECT ") + layout->columns.join(QStringLiteral(", "))
-                            + QStringLiteral(" FROM ") + layout->name
-                            + QStringLiteral(" ORDER BY ID"),
-                        connection);
-         !recordset.eof(); recordset.moveNext()) {
+    for (recordset.open(query, connection); !recordset.eof(); recordset.moveNext()) {
         QStringList fields;
-        for (const QString &column : layout->columns)
-            fields << recordset.text(column);
+        for (int i = 0; i < columns.size(); ++i)
+            fields << recordset.text(recordset.columnName(i));
         text += csvRecord(fields) + QStringLiteral("\r\n");
         ++rows;
     }
@@ -44,6 +42,34 @@ qint64 exportCsv(const QString &driveFolder, const QString &table, const QString
         throw Failure(reason + QStringLiteral(": ") + shownPath(file));
     }
     return rows;
+}
+
+} // namespace
+
+qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file)
+{
+    const TableLayout *layout = suiteTable(table);
+    if (!layout)
+        throw DatabaseError(QStringLiteral("No table named %1.").arg(table));
+    return writeCsv(driveFolder,
+                    QStringLiteral("SELECT ") + layout->columns.join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM ") + layout->name + QStringLiteral(" ORDER BY ID"),
+                    layout->columns, file);
+}
+
+qint64 exportPackHistory(const QString &driveFolder, const QString &file)
+{
+    QStringList columns = suiteTable(QStringLiteral("LipoLog"))->columns;
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << QStringLiteral("LipoLog.") + column;
+    columns << QStringLiteral("P") << QStringLiteral("M");
+    selected << QStringLiteral("Lipo.P") << QStringLiteral("Lipo.M");
+    return writeCsv(driveFolder,
+                    QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM LipoLog LEFT JOIN Lipo ON Lipo.ID = LipoLog.Lipo "
+                                         "ORDER BY LipoLog.Lipo, LipoLog.Data, LipoLog.ID"),
+                    columns, file);
 }
 
 void backupDatabase(const QString &driveFolder, const QString &file)
@@ -62,6 +88,14 @@ QString exportRecords(const QString &driveFolder, const RecordTable &records,
     return QStringLiteral("Esportati ") + QString::number(rows) + u' '
            + (rows == 1 ? records.one : records.many) + QStringLiteral(" in ")
            + shownPath(file);
+}
+
+QString exportHistoryRecords(const QString &driveFolder, const QString &file)
+{
+    const qint64 rows = exportPackHistory(driveFolder, file);
+    return QStringLiteral("Esportate ") + QString::number(rows)
+           + (rows == 1 ? QStringLiteral(" voce") : QStringLiteral(" voci"))
+           + QStringLiteral(" dello storico dei pacchi in ") + shownPath(file);
 }
 
 QString saveBackup(const QString &driveFolder, const QString &file)

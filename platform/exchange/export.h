@@ -25,6 +25,11 @@ inline const RecordTable packRecords{QStringLiteral("Lipo"), QStringLiteral("pac
 // of rows written.
 qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file);
 
+// Writes the packs' history (LipoLog) with the same rules: a header row, then one row per entry
+// in pack and date order, the table's columns followed by the pack's P and M. Gives the number
+// of entries written.
+qint64 exportPackHistory(const QString &driveFolder, const QString &file);
+
 // Writes a consistent copy of the shared database to file.
 void backupDatabase(const QString &driveFolder, const QString &file);
 
@@ -33,5 +38,7 @@ void backupDatabase(const QString &driveFolder, const QString &file);
 QString exportRecords(const QString &driveFolder, const RecordTable &records,
                       const QString &file);
 QString saveBackup(const QString &driveFolder, const QString &file);
+// "Esportate 12 voci dello storico dei pacchi in …"
+QString exportHistoryRecords(const QString &driveFolder, const QString &file);
 
 } // namespace platform
