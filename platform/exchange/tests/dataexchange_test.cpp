@@ -253,3 +253,28 @@ TEST(CsvExport, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
     EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files),
               (QStringList{"filler", "ingranaggi.csv"}));
 }
+
+// The packs' history with the export's rules: the table's columns and the pack's P and M, in
+// pack and date order; a backup and its restore carry it.
+TEST(CsvExport, ThePacksHistoryInPackAndDateOrder)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Lipo (ID, M, P) VALUES (1, 'Orion', '7'), (2, 'Zeta \"Ω\"', '3')");
+    drive.exec("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, Note) VALUES "
+               "(2, '2025-03-01', 'Scarica', 4600, 3.25, '1,1 1,2', 'a, b'), "
+               "(1, '2025-04-01', 'Misura', NULL, 2.5, NULL, NULL), "
+               "(1, '2025-03-01', 'Scarica', 4800, 2.4, NULL, NULL)");
+    const QString file = drive.path() + "/storico.csv";
+    EXPECT_EQ(exportPackHistory(drive.path(), file), 3);
+    EXPECT_EQ(fileContents(file),
+              "\xEF\xBB\xBFID,Lipo,Data,Tipo,mAh,mOhm,Celle,Tempo,Note,P,M\r\n"
+              "3,1,2025-03-01,Scarica,4800,2.4,,,,7,Orion\r\n"
+              "2,1,2025-04-01,Misura,,2.5,,,,7,Orion\r\n"
+              "1,2,2025-03-01,Scarica,4600,3.25,\"1,1 1,2\",,\"a, b\",3,\"Zeta \"\"Ω\"\"\"\r\n");
+
+    const QString copy = drive.path() + "/copia.sqlite";
+    backupDatabase(drive.path(), copy);
+    drive.exec("DELETE FROM LipoLog");
+    restoreDatabaseFile(copy, drive.databasePath());
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM LipoLog"), (QList<QStringList>{{"3"}}));
+}

@@ -62,6 +62,36 @@ TEST(DatabaseFile, FolderAndFileAreMatchedWithoutRegardToCase)
     EXPECT_EQ(QDir(drive.path() + "/tkx").entryList({"*.sqlite"}), QStringList{"db.sqlite"});
 }
 
+// A file of the first layout (Gears and Lipo alone, rows in them) gets the packs' history on
+// its first open; deleting a pack by the old statement deletes its history in the same step.
+TEST(DatabaseFile, AnOlderFileGetsThePacksHistory)
+{
+    TempDrive drive;
+    ASSERT_TRUE(QDir(drive.path()).mkpath("TKX"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(drive.databasePath()).constData(), &db),
+                  SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE Gears (ID INTEGER PRIMARY KEY, D INTEGER, M TEXT, "
+                         "T TEXT, QTY INTEGER); CREATE TABLE Lipo (ID INTEGER PRIMARY KEY, "
+                         "M TEXT, A TEXT); INSERT INTO Lipo (ID, M) VALUES (1, 'Orion'), "
+                         "(2, 'Zeta')",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    Connection connection = openOn(drive);
+    EXPECT_EQ(drive.rows("SELECT name, type FROM pragma_table_info('LipoLog')"),
+              (QList<QStringList>{{"ID", "INTEGER"}, {"Lipo", "INTEGER"}, {"Data", "TEXT"},
+                                  {"Tipo", "TEXT"}, {"mAh", "INTEGER"}, {"mOhm", "REAL"},
+                                  {"Celle", "TEXT"}, {"Tempo", "TEXT"}, {"Note", "TEXT"}}));
+    connection.execute("INSERT INTO LipoLog (Lipo, Data, Tipo, mOhm) VALUES "
+                       "(1, '2025-03-01', 'Scarica', 3.1), (2, '2025-03-02', 'Misura', 2.5)");
+    connection.execute("INSERT INTO LipoLogInizio (Lipo, Scariche) VALUES (1, 12)");
+    connection.execute("DELETE * FROM Lipo WHERE id = 1");
+    EXPECT_EQ(drive.rows("SELECT Lipo, mOhm FROM LipoLog"), (QList<QStringList>{{"2", "2.5"}}));
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM LipoLogInizio"), (QList<QStringList>{{"0"}}));
+}
+
 TEST(Statements, ReachTheObserverExactlyAsSent)
 {
     TempDrive drive;
