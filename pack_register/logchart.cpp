@@ -12,7 +12,8 @@ namespace pack_register {
 
 namespace {
 
-// The span of an axis: from lowest to highest, widened to round steps, at least one step.
+// The span of an axis: from the lowest value to the highest, widened to round steps, so that a
+// slow change shows; at least one step.
 struct Axis
 {
     double low = 0;
@@ -20,14 +21,14 @@ struct Axis
     double step = 1;
 };
 
-Axis axisFor(const QList<LogPoint> &points, bool fromZero)
+Axis axisFor(const QList<LogPoint> &points)
 {
     if (points.isEmpty())
         return {};
     auto [lowest, highest] = std::minmax_element(
         points.begin(), points.end(),
         [](const LogPoint &a, const LogPoint &b) { return a.value < b.value; });
-    double low = fromZero ? 0.0 : lowest->value;
+    double low = lowest->value;
     double high = highest->value;
     if (high - low < 1e-9) {
         low -= std::max(1.0, std::fabs(low) * 0.1);
@@ -94,8 +95,8 @@ void LogChart::paintEvent(QPaintEvent *)
     painter.drawRect(plot);
 
     const int discharges = std::max(1, m_health.discharges);
-    const Axis resistance = axisFor(m_health.resistances, false);
-    const Axis capacity = axisFor(m_health.capacities, true);
+    const Axis resistance = axisFor(m_health.resistances);
+    const Axis capacity = axisFor(m_health.capacities);
     const auto x = [&](double count) {
         return plot.left() + plot.width() * count / discharges;
     };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -133,6 +134,42 @@ int main(int argc, char *argv[])
         pick(celvane, "Combo1", 2);
         click(celvane, "Command6");
         ok &= save(celvane, docs + "/celvane.png");
+    }
+
+    // The history of a pack over two seasons of racing, wearing as packs do.
+    {
+        QStringList entries;
+        QDate day(2024, 3, 2);
+        for (int race = 0; race < 48; ++race) {
+            const double worn = race / 47.0;
+            const int capacity = int(5000 - 520 * worn * worn - 30 * (race % 3));
+            const double resistance = 2.6 + 1.05 * worn * worn + 0.05 * (race % 4);
+            entries << QStringLiteral("(1, '%1', 'Scarica', %2, %3, '%4', '%5', NULL)")
+                           .arg(day.toString(Qt::ISODate))
+                           .arg(capacity)
+                           .arg(resistance, 0, 'f', 2)
+                           .arg(QString::number(resistance / 2, 'f', 2).replace(u'.', u','))
+                           .arg(QStringLiteral("8''%1").arg(30 - race / 4, 2, 10, QChar(u'0')));
+            if (race % 5 == 0) {
+                entries << QStringLiteral("(1, '%1', 'Carica', %2, NULL, NULL, NULL, "
+                                          "'bilanciata 1C')")
+                               .arg(day.addDays(-1).toString(Qt::ISODate))
+                               .arg(capacity - 20);
+            }
+            day = day.addDays(race == 23 ? 120 : 7);
+            if (race == 23) {
+                entries << QStringLiteral("(1, '2024-11-15', 'Storage', NULL, NULL, NULL, "
+                                          "NULL, '3,85 V per cella per l''inverno')");
+            }
+        }
+        seed(drive.path(), {"INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, Tempo, "
+                            "Note) VALUES "
+                            + entries.join(QStringLiteral(", "))});
+        pack_register::Form1 celvane(drive.path());
+        pick(celvane, "Combo1", 2);
+        click(celvane, "Command7");
+        auto *history = celvane.findChild<QWidget *>(QStringLiteral("Storico"));
+        ok &= history && save(*history, docs + "/celvane-storico.png");
     }
 
     {
