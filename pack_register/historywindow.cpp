@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,16 +37,74 @@ Control *named(Control *control, const char *name)
     return control;
 }
 
-QStandardItem *cell(const QString &text, bool number = false)
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    if (number)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
 } // namespace
+
+// The entries as the table shows them, newest first: each value's text made when it is asked
+// for, so that a long history lists at once.
+class LogModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setEntries(const QList<LogEntry> *entries)
+    {
+        beginResetModel();
+        m_entries = entries;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !m_entries ? 0 : int(m_entries->size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headers().size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return headers().value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || !m_entries || index.row() >= m_entries->size())
+            return {};
+        if (role == Qt::TextAlignmentRole && (index.column() == 2 || index.column() == 3))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        const LogEntry &entry = m_entries->at(index.row());
+        switch (index.column()) {
+        case 0:
+            return entry.date.toString(QStringLiteral("dd/MM/yyyy"));
+        case 1:
+            return entry.kind;
+        case 2:
+            return entry.capacity ? QString::number(*entry.capacity) : QString();
+        case 3:
+            return entry.resistance ? platform::plainForm(*entry.resistance) : QString();
+        case 4:
+            return entry.cells;
+        case 5:
+            return entry.time;
+        default:
+            return entry.note;
+        }
+    }
+
+private:
+    static const QStringList &headers()
+    {
+        static const QStringList names{QStringLiteral("Data"),  QStringLiteral("Tipo"),
+                                       QStringLiteral("mAh"),   QStringLiteral("mΩ"),
+                                       QStringLiteral("Celle"), QStringLiteral("Tempo"),
+                                       QStringLiteral("Note")};
+        return names;
+    }
+
+    const QList<LogEntry> *m_entries = nullptr;
+};
 
 HistoryWindow::HistoryWindow(const QString &driveFolder, qint64 pack, const QString &title,
                              PackUpdate updatePack, QWidget *parent)
@@ -62,11 +120,7 @@ HistoryWindow::HistoryWindow(const QString &driveFolder, qint64 pack, const QStr
 
 void HistoryWindow::createControls()
 {
-    m_model = new QStandardItemModel(0, 7, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
-                                        QStringLiteral("mAh"), QStringLiteral("mΩ"),
-                                        QStringLiteral("Celle"), QStringLiteral("Tempo"),
-                                        QStringLiteral("Note")});
+    m_model = new LogModel(this);
     m_table = named(new QTableView(this), "Voci");
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -74,6 +128,8 @@ void HistoryWindow::createControls()
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the rows in sight and a few more: a long history is sized in no time.
+    m_table->horizontalHeader()->setResizeContentsPrecision(40);
 
     m_date = named(new QDateEdit(QDate::currentDate(), this), "Data");
     m_date->setCalendarPopup(true);
@@ -156,15 +212,7 @@ void HistoryWindow::refresh()
         m_entries = readLog(connection, m_pack);
         m_health = assessHealth(m_entries, m_ratedCapacity);
 
-        m_model->removeRows(0, m_model->rowCount());
-        for (const LogEntry &entry : m_entries) {
-            m_model->appendRow(
-                {cell(entry.date.toString(QStringLiteral("dd/MM/yyyy"))), cell(entry.kind),
-                 cell(entry.capacity ? QString::number(*entry.capacity) : QString(), true),
-                 cell(entry.resistance ? platform::plainForm(*entry.resistance) : QString(),
-                      true),
-                 cell(entry.cells), cell(entry.time), cell(entry.note)});
-        }
+        m_model->setEntries(&m_entries);
         m_table->resizeColumnsToContents();
         for (int row = 0; row < m_entries.size(); ++row) {
             if (m_entries.at(row).id == picked)

@@ -11,12 +11,12 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace pack_register {
 
 class LogChart;
+class LogModel;
 
 // The history of one pack, in a window of its own beside Celvane's: its entries newest first,
 // the fields to add, change or delete one, the chart of its resistance and capacity, the
@@ -66,7 +66,7 @@ private:
     Health m_health;
 
     QTableView *m_table = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    LogModel *m_model = nullptr;
     QDateEdit *m_date = nullptr;
     QComboBox *m_kind = nullptr;
     QLineEdit *m_capacity = nullptr;

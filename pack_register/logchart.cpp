@@ -3,7 +3,7 @@
 #include "platform/ui/numbers.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -139,15 +139,34 @@ void LogChart::paintEvent(QPaintEvent *)
     painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
     const auto drawSeries = [&](const QList<LogPoint> &points, const Axis &axis,
                                 const QColor &color) {
-        if (points.isEmpty())
-            return;
-        QPainterPath line;
-        line.moveTo(x(points.first().discharges), y(axis, points.first().value));
-        for (const LogPoint &point : points)
-            line.lineTo(x(point.discharges), y(axis, point.value));
+        // Points that fall on one pixel column are drawn as that column's lowest and highest:
+        // the same picture, however long the history.
+        QPolygonF line;
+        line.reserve(std::min<qsizetype>(points.size(), 2 * plot.width() + 2));
+        for (qsizetype i = 0; i < points.size();) {
+            const double column = std::floor(x(points.at(i).discharges));
+            QPointF first(x(points.at(i).discharges), y(axis, points.at(i).value));
+            QPointF low = first, high = first, last = first;
+            for (++i; i < points.size() && std::floor(x(points.at(i).discharges)) == column;
+                 ++i) {
+                last = QPointF(x(points.at(i).discharges), y(axis, points.at(i).value));
+                low = last.y() > low.y() ? last : low;
+                high = last.y() < high.y() ? last : high;
+            }
+            line << first;
+            if (low != first && low != last)
+                line << low;
+            if (high != first && high != last && high != low)
+                line << high;
+            if (last != first)
+                line << last;
+        }
         painter.setPen(QPen(color, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(line);
+        painter.drawPolyline(line);
+        // Each point is marked while the marks stand apart; a long history is one line.
+        if (points.size() > plot.width() / 8)
+            return;
         painter.setBrush(color);
         for (const LogPoint &point : points)
             painter.drawEllipse(QPointF(x(point.discharges), y(axis, point.value)), 3, 3);

@@ -35,6 +35,15 @@ QVariantList fieldsOf(const LogEntry &entry)
             entry.note};
 }
 
+// A date as the table keeps it (YYYY-MM-DD); anything else is no date.
+QDate isoDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate(QStringView(text).left(4).toInt(), QStringView(text).mid(5, 2).toInt(),
+                 QStringView(text).mid(8, 2).toInt());
+}
+
 // Oldest first: by date, then by the order of entry.
 bool isOlder(const LogEntry &a, const LogEntry &b)
 {
@@ -53,23 +62,24 @@ QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack)
 {
     platform::Recordset rows;
     QList<LogEntry> entries;
-    for (rows.open(QStringLiteral("SELECT ID, Lipo, Data, Tipo, mAh, mOhm, Celle, Tempo, Note "
+    // Fields by their place: ID, Data, Tipo, mAh, mOhm, Celle, Tempo, Note.
+    for (rows.open(QStringLiteral("SELECT ID, Data, Tipo, mAh, mOhm, Celle, Tempo, Note "
                                   "FROM LipoLog WHERE Lipo = %1 ORDER BY Data DESC, ID DESC")
                        .arg(pack),
                    connection);
          !rows.eof(); rows.moveNext()) {
         LogEntry entry;
-        entry.id = rows.value(QStringLiteral("ID")).toLongLong();
+        entry.id = rows.valueAt(0).toLongLong();
         entry.pack = pack;
-        entry.date = QDate::fromString(rows.text(QStringLiteral("Data")), Qt::ISODate);
-        entry.kind = rows.text(QStringLiteral("Tipo"));
-        if (!rows.isNull(QStringLiteral("mAh")))
-            entry.capacity = rows.value(QStringLiteral("mAh")).toLongLong();
-        if (!rows.isNull(QStringLiteral("mOhm")))
-            entry.resistance = rows.value(QStringLiteral("mOhm")).toDouble();
-        entry.cells = rows.text(QStringLiteral("Celle"));
-        entry.time = rows.text(QStringLiteral("Tempo"));
-        entry.note = rows.text(QStringLiteral("Note"));
+        entry.date = isoDate(rows.textAt(1));
+        entry.kind = rows.textAt(2);
+        if (!rows.isNullAt(3))
+            entry.capacity = rows.valueAt(3).toLongLong();
+        if (!rows.isNullAt(4))
+            entry.resistance = rows.valueAt(4).toDouble();
+        entry.cells = rows.textAt(5);
+        entry.time = rows.textAt(6);
+        entry.note = rows.textAt(7);
         entries << entry;
     }
     return entries;

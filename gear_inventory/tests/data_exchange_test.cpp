@@ -57,8 +57,12 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
     process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
-            QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
+    // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
+    const auto lines = [](const QByteArray &bytes) {
+        return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), u"\n").trimmed();
+    };
+    return {process.exitCode(), lines(process.readAllStandardOutput()),
+            lines(process.readAllStandardError())};
 }
 
 } // namespace

@@ -3,16 +3,25 @@
 // compares the peak memory of the window with 10,000 packs listed and with none.
 
 #include "pack_register/form1.h"
+#include "pack_register/historywindow.h"
+#include "pack_register/logchart.h"
 #include "pack_register/packs.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/connection.h"
 #include "platform/store/location.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -64,6 +73,8 @@ double floorMs(const QString &database, const QString &query,
     });
 }
 
+void measureHistory();
+
 template<typename Control>
 Control *control(QWidget &window, const char *name)
 {
@@ -72,6 +83,8 @@ Control *control(QWidget &window, const char *name)
 
 void measure(int count)
 {
+    if (count == 1000)
+        measureHistory();
     QTemporaryDir drive;
     seedPacks(drive.path(), count);
     const QString database =
@@ -107,6 +120,61 @@ void measure(int count)
     benchkit::report(QStringLiteral("SAVE of a new pack (insert and reload)"), count + 7, save,
                      floorMs(database, statements::reload, items<reloadColumns>,
                              statements::insertPack(values)));
+}
+
+// The history of a pack with 2,000 entries: the window opened on it and its chart drawn,
+// against reading the same rows through the sqlite3 C API and painting the same points once.
+void measureHistory()
+{
+    constexpr int entries = 2000;
+    QTemporaryDir drive;
+    seedPacks(drive.path(), 1);
+    const QString database =
+        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+    QStringList inserts;
+    for (int i = 0; i < entries; ++i) {
+        inserts << QStringLiteral("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, "
+                                  "Tempo, Note) VALUES (1, '%1', '%2', %3, %4, '1,5 1,6', "
+                                  "'8''30', 'nota')")
+                       .arg(QDate(2020, 1, 1).addDays(i / 2).toString(Qt::ISODate))
+                       .arg(i % 2 ? QStringLiteral("Carica") : QStringLiteral("Scarica"))
+                       .arg(5000 - i / 4)
+                       .arg(2.5 + i * 0.0005);
+    }
+    benchkit::execute(database, inserts);
+    QImage image(560, 260, QImage::Format_RGB32);
+
+    const double ms = benchkit::medianMs(7, [&] {
+        HistoryWindow window(drive.path(), 1, QStringLiteral("Storico"), {});
+        window.findChild<LogChart *>()->render(&image);
+    });
+    const double floorMs = benchkit::medianMs(7, [&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr);
+        sqlite3_stmt *rows = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, Data, Tipo, mAh, mOhm, Celle, Tempo, Note "
+                               "FROM LipoLog WHERE Lipo = 1 ORDER BY Data DESC, ID DESC",
+                           -1, &rows, nullptr);
+        QList<QStringList> texts;
+        QPolygonF resistances, capacities;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            QStringList row;
+            for (int column = 0; column < 8; ++column)
+                row << benchkit::columnText(rows, column);
+            texts << row;
+            resistances << QPointF(texts.size(), sqlite3_column_double(rows, 4));
+            capacities << QPointF(texts.size(), sqlite3_column_double(rows, 3));
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawPolyline(resistances);
+        painter.drawPolyline(capacities);
+    });
+    benchkit::report(QStringLiteral("history of a pack: window opened and chart drawn"),
+                     entries, ms, floorMs);
 }
 
 } // namespace

@@ -87,7 +87,8 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     }
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                   .split(u'\n', Qt::SkipEmptyParts);
-    const QString answer = lines.isEmpty() ? QString() : lines.last();
+    // A Windows program's lines end in CR LF.
+    const QString answer = lines.isEmpty() ? QString() : lines.last().trimmed();
     if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty())
         return failed(QStringLiteral("la lettura del file si è interrotta (file danneggiato)"));
 

@@ -95,11 +95,16 @@ public:
     QString columnName(int index) const { return m_columns.value(index); }
     // The value as text: a whole number as its decimal digits, no value as no characters.
     QString text(const QString &field) const;
+    // The same by the field's place in the result (from 0), for rows read in bulk.
+    QVariant valueAt(int column) const;
+    bool isNullAt(int column) const;
+    QString textAt(int column) const;
     void moveNext();
     void close();
 
 private:
     int columnIndex(const QString &field) const;
+    void checkColumn(int column) const;
     void step();
 
     sqlite3_stmt *m_stmt = nullptr;

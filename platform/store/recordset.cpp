@@ -50,6 +50,17 @@ void Recordset::step()
     }
 }
 
+void Recordset::checkColumn(int column) const
+{
+    if (!m_stmt)
+        throw DatabaseError(QStringLiteral("The recordset is closed."));
+    if (m_eof)
+        throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
+                                           "end."));
+    if (column < 0 || column >= m_columns.size())
+        throw DatabaseError(QStringLiteral("No field number %1 in the result.").arg(column));
+}
+
 int Recordset::columnIndex(const QString &field) const
 {
     if (!m_stmt)
@@ -67,7 +78,12 @@ int Recordset::columnIndex(const QString &field) const
 
 QVariant Recordset::value(const QString &field) const
 {
-    const int column = columnIndex(field);
+    return valueAt(columnIndex(field));
+}
+
+QVariant Recordset::valueAt(int column) const
+{
+    checkColumn(column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};
@@ -84,12 +100,23 @@ QVariant Recordset::value(const QString &field) const
 
 bool Recordset::isNull(const QString &field) const
 {
-    return sqlite3_column_type(m_stmt, columnIndex(field)) == SQLITE_NULL;
+    return isNullAt(columnIndex(field));
+}
+
+bool Recordset::isNullAt(int column) const
+{
+    checkColumn(column);
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 QString Recordset::text(const QString &field) const
 {
-    const int column = columnIndex(field);
+    return textAt(columnIndex(field));
+}
+
+QString Recordset::textAt(int column) const
+{
+    checkColumn(column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};

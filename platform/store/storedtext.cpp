@@ -2,10 +2,16 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 
 QString storedText(const char *data, int size)
 {
+    // Most stored text is plain ASCII, which every reading gives alike: read it at once.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    if (std::all_of(bytes, bytes + size, [](unsigned char byte) { return byte < 0x80; }))
+        return QString::fromLatin1(data, size);
     // A byte-order mark at the start is part of the stored text, not a mark to drop.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

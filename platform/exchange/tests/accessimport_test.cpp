@@ -28,7 +28,10 @@ const QString teamMessage =
 QString reportOf(const TempDrive &drive)
 {
     QFile report(drive.path() + QStringLiteral("/TKX/") + importReportFileName);
-    return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+    // A text file, with the system's line ends.
+    return report.open(QIODevice::ReadOnly | QIODevice::Text)
+               ? QString::fromUtf8(report.readAll())
+               : QString();
 }
 
 qint64 countOf(const TempDrive &drive, const char *table)
