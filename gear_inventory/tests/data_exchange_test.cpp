@@ -59,7 +59,8 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
     process.waitForFinished(60000);
     // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
     const auto lines = [](const QByteArray &bytes) {
-        return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), u"\n").trimmed();
+        return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .trimmed();
     };
     return {process.exitCode(), lines(process.readAllStandardOutput()),
             lines(process.readAllStandardError())};
