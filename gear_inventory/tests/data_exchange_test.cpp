@@ -222,6 +222,10 @@ TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows programs keep their data on drive C: itself, which a test "
+                    "cannot move to a folder of its own";
+#endif
     TempDrive drive;
     const QString access = platform::testkit::accessTestFile("other-shapes.mdb");
     ProgramRun run = rodavo(drive, {"--import-access", access});
