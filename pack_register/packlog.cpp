@@ -193,35 +193,36 @@ Health assessHealth(const QList<LogEntry> &entries, const QString &ratedCapacity
 
 QString healthSummary(const Health &health)
 {
-    QStringList parts{QStringLiteral("Scariche registrate: ") + QString::number(health.discharges)};
+    QStringList parts{QStringLiteral("Scariche registrate: ")
+                      + QString::number(health.discharges)};
     if (health.latestResistance) {
+        const double latest = *health.latestResistance;
         QString part = QStringLiteral("resistenza ")
-                       + platform::plainForm(std::round(*health.latestResistance * 100) / 100)
+                       + platform::plainForm(std::round(latest * 100) / 100)
                        + QStringLiteral(" mΩ");
         if (health.firstResistance && *health.firstResistance > 0) {
-            part += QStringLiteral(" (") + percent(*health.latestResistance / *health.firstResistance
-                                                   - 1.0)
+            part += QStringLiteral(" (") + percent(latest / *health.firstResistance - 1.0)
                     + QStringLiteral(" dalla prima misura)");
         }
         parts << part;
     }
     if (health.latestCapacity) {
-        QString part = QStringLiteral("capacità ") + platform::plainForm(double(*health.latestCapacity))
+        const auto latest = double(*health.latestCapacity);
+        QString part = QStringLiteral("capacità ") + platform::plainForm(latest)
                        + QStringLiteral(" mAh");
         if (health.ratedCapacity) {
             part += QStringLiteral(" su ") + platform::plainForm(*health.ratedCapacity)
                     + QStringLiteral(" (")
-                    + QString::number(std::lround(double(*health.latestCapacity)
-                                                  / *health.ratedCapacity * 100.0))
+                    + QString::number(std::lround(latest / *health.ratedCapacity * 100.0))
                     + QStringLiteral("%)");
         }
         parts << part;
     }
     QString summary = parts.join(QStringLiteral(" · ")) + QStringLiteral(" — ") + health.verdict;
     if (health.dischargesLeft) {
-        summary += QStringLiteral(" (da sostituire fra circa ")
-                   + QString::number(*health.dischargesLeft)
-                   + (*health.dischargesLeft == 1 ? QStringLiteral(" scarica") : QStringLiteral(" scariche"))
+        const int left = *health.dischargesLeft;
+        summary += QStringLiteral(" (da sostituire fra circa ") + QString::number(left)
+                   + (left == 1 ? QStringLiteral(" scarica") : QStringLiteral(" scariche"))
                    + QStringLiteral(", secondo l'andamento)");
     }
     return summary;
