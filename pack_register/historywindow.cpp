@@ -129,7 +129,7 @@ void HistoryWindow::createControls()
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     // Columns fit the rows in sight and a few more: a long history is sized in no time.
-    m_table->horizontalHeader()->setResizeContentsPrecision(40);
+    m_table->horizontalHeader()->setResizeContentsPrecision(10);
 
     m_date = named(new QDateEdit(QDate::currentDate(), this), "Data");
     m_date->setCalendarPopup(true);

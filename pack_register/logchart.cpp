@@ -161,7 +161,8 @@ void LogChart::paintEvent(QPaintEvent *)
             if (last != first)
                 line << last;
         }
-        painter.setPen(QPen(color, 2));
+        // A dense series is drawn with a thin line, which is also the quicker one.
+        painter.setPen(QPen(color, points.size() > plot.width() / 2 ? 1.0 : 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(line);
         // Each point is marked while the marks stand apart; a long history is one line.

@@ -73,14 +73,14 @@ QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack)
         entry.pack = pack;
         entry.date = isoDate(rows.textAt(1));
         entry.kind = rows.textAt(2);
-        if (!rows.isNullAt(3))
-            entry.capacity = rows.valueAt(3).toLongLong();
-        if (!rows.isNullAt(4))
-            entry.resistance = rows.valueAt(4).toDouble();
+        if (const QVariant capacity = rows.valueAt(3); !capacity.isNull())
+            entry.capacity = capacity.toLongLong();
+        if (const QVariant resistance = rows.valueAt(4); !resistance.isNull())
+            entry.resistance = resistance.toDouble();
         entry.cells = rows.textAt(5);
         entry.time = rows.textAt(6);
         entry.note = rows.textAt(7);
-        entries << entry;
+        entries.append(std::move(entry));
     }
     return entries;
 }
@@ -126,10 +126,16 @@ qint64 startingCount(platform::Connection &connection, qint64 pack, const QStrin
 
 Health assessHealth(const QList<LogEntry> &entries, const QString &ratedCapacity)
 {
-    QList<LogEntry> oldestFirst = entries;
-    std::sort(oldestFirst.begin(), oldestFirst.end(), isOlder);
+    // Sorted by reference: a long history is not copied.
+    QList<const LogEntry *> oldestFirst;
+    oldestFirst.reserve(entries.size());
+    for (const LogEntry &entry : entries)
+        oldestFirst << &entry;
+    std::sort(oldestFirst.begin(), oldestFirst.end(),
+              [](const LogEntry *a, const LogEntry *b) { return isOlder(*a, *b); });
     Health health;
-    for (const LogEntry &entry : oldestFirst) {
+    for (const LogEntry *oldest : oldestFirst) {
+        const LogEntry &entry = *oldest;
         if (entry.kind == dischargeKind) {
             ++health.discharges;
             if (entry.capacity) {

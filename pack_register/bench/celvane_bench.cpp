@@ -144,11 +144,11 @@ void measureHistory()
     benchkit::execute(database, inserts);
     QImage image(560, 260, QImage::Format_RGB32);
 
-    const double ms = benchkit::medianMs(7, [&] {
+    const auto open = [&] {
         HistoryWindow window(drive.path(), 1, QStringLiteral("Storico"), {});
         window.findChild<LogChart *>()->render(&image);
-    });
-    const double floorMs = benchkit::medianMs(7, [&] {
+    };
+    const auto floor = [&] {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr);
@@ -172,9 +172,9 @@ void measureHistory()
         painter.setRenderHint(QPainter::Antialiasing);
         painter.drawPolyline(resistances);
         painter.drawPolyline(capacities);
-    });
+    };
     benchkit::report(QStringLiteral("history of a pack: window opened and chart drawn"),
-                     entries, ms, floorMs);
+                     entries, benchkit::pairedMedians(41, open, floor));
 }
 
 } // namespace

@@ -33,6 +33,31 @@ double medianMs(int runs, const std::function<void()> &work, const std::function
     return times[times.size() / 2];
 }
 
+Paired pairedMedians(int pairs, const std::function<void()> &work,
+                     const std::function<void()> &floor)
+{
+    const auto timed = [](const std::function<void()> &run) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> times, floors, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        // Which of the two goes first alternates, so that neither always finds warm caches.
+        const double first = timed(i % 2 ? floor : work);
+        const double second = timed(i % 2 ? work : floor);
+        times.push_back(i % 2 ? second : first);
+        floors.push_back(i % 2 ? first : second);
+        ratios.push_back(times.back() / floors.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(times), median(floors), median(ratios)};
+}
+
 static sqlite3 *openFile(const QString &databasePath)
 {
     sqlite3 *db = nullptr;
@@ -91,6 +116,13 @@ void report(const QString &name, int rows, double ms, double floorMs)
     std::printf("%-44s %6d rows %9.2f ms   floor %9.2f ms   ratio %5.2f   %7.2f us/row\n",
                 qPrintable(name), rows, ms, floorMs, ms / floorMs,
                 rows > 0 ? ms * 1000 / rows : 0.0);
+    std::fflush(stdout);
+}
+
+void report(const QString &name, int rows, const Paired &paired)
+{
+    std::printf("%-44s %6d rows %9.2f ms   floor %9.2f ms   ratio %5.2f   (median of pairs)\n",
+                qPrintable(name), rows, paired.ms, paired.floorMs, paired.ratio);
     std::fflush(stdout);
 }
 

@@ -21,6 +21,18 @@ namespace benchkit {
 double medianMs(int runs, const std::function<void()> &work,
                 const std::function<void()> &prepare = {});
 
+// The same for work and its floor run in turns, pair after pair, so that the machine's slow
+// and quick moments fall on both: the median times of each and the median of the pairs'
+// ratios, which moves far less from one run to the next than a ratio of separate medians.
+struct Paired
+{
+    double ms;
+    double floorMs;
+    double ratio;
+};
+Paired pairedMedians(int pairs, const std::function<void()> &work,
+                     const std::function<void()> &floor);
+
 // Runs statements on the database file in one transaction, through the sqlite3 C API.
 void execute(const QString &databasePath, const QStringList &statements);
 
@@ -42,6 +54,7 @@ void fastestFill(QComboBox *combo, QListWidget *list, const ItemTexts &texts);
 
 // Prints one figure: its time, the floor's and the ratio between them.
 void report(const QString &name, int rows, double ms, double floorMs);
+void report(const QString &name, int rows, const Paired &paired);
 
 // The main function of a record-keeping program's benchmark: measure() with 1,000 and 10,000
 // records, then the peak memory of a process that opens the window on 10,000 seeded records
