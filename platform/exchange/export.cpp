@@ -29,7 +29,7 @@ qint64 writeCsv(const QString &driveFolder, const QString &query, const QStringL
     for (recordset.open(query, connection); !recordset.eof(); recordset.moveNext()) {
         QStringList fields;
         for (int i = 0; i < columns.size(); ++i)
-            fields << recordset.text(recordset.columnName(i));
+            fields << recordset.textAt(i);
         text += csvRecord(fields) + QStringLiteral("\r\n");
         ++rows;
     }
