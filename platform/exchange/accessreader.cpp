@@ -211,7 +211,6 @@ struct Reader::Definition
 struct Reader::RowSpan
 {
     QByteArrayView bytes;
-    bool viaPointer;
 };
 
 Reader::Reader(QByteArray file) : m_file(std::move(file))
@@ -419,9 +418,9 @@ QList<Reader::RowSpan> Reader::rowsOf(quint32 number, quint32 owner) const
         if (entry & 0x8000)
             continue; // deleted, or a copy that only a pointer reaches
         if (entry & 0x4000)
-            rows << RowSpan{rowAt(u32(row, 0), owner, 1), true};
+            rows << RowSpan{rowAt(u32(row, 0), owner, 1)};
         else
-            rows << RowSpan{row, false};
+            rows << RowSpan{row};
     }
     return rows;
 }
@@ -521,12 +520,12 @@ QVariantList Reader::values(const Definition &definition, QByteArrayView row) co
             const qsizetype start = offsets[column.varIndex];
             data = part(row, start, offsets[column.varIndex + 1] - start);
         }
-        values << value(column, row, data);
+        values << value(column, data);
     }
     return values;
 }
 
-QVariant Reader::value(const Column &column, QByteArrayView row, QByteArrayView data) const
+QVariant Reader::value(const Column &column, QByteArrayView data) const
 {
     switch (column.type) {
     case Byte:
@@ -548,7 +547,7 @@ QVariant Reader::value(const Column &column, QByteArrayView row, QByteArrayView 
     case Text:
         return text(data);
     case Memo:
-        return text(longValue(data, row));
+        return text(longValue(data));
     default:
         return {};
     }
@@ -561,9 +560,8 @@ QString Reader::text(QByteArrayView bytes) const
 
 // A memo's bytes: inline after its 12-byte field, one row of a long-value page, or a chain
 // of such rows, each starting with the pointer to the next.
-QByteArray Reader::longValue(QByteArrayView field, QByteArrayView row) const
+QByteArray Reader::longValue(QByteArrayView field) const
 {
-    Q_UNUSED(row);
     if (field.size() < 12)
         damaged(QStringLiteral("memo non valido"));
     const quint32 header = u32(field, 0);

@@ -92,8 +92,8 @@ private:
     QList<quint32> usedPages(const Definition &definition) const;
     QList<RowSpan> rowsOf(quint32 page, quint32 owner) const;
     QVariantList values(const Definition &definition, QByteArrayView row) const;
-    QVariant value(const Column &column, QByteArrayView row, QByteArrayView data) const;
-    QByteArray longValue(QByteArrayView field, QByteArrayView row) const;
+    QVariant value(const Column &column, QByteArrayView data) const;
+    QByteArray longValue(QByteArrayView field) const;
     QString text(QByteArrayView bytes) const;
     QByteArrayView rowAt(quint32 pointer, quint32 owner, int hops) const;
     void spend(qsizetype bytes) const;
