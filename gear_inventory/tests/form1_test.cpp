@@ -1,6 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "platform/testkit/testing.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +186,39 @@ TEST(GearWindow, StartUpFailureIsShownAndTheWindowGoesOn)
     EXPECT_TRUE(control<QRadioButton>(window, "Option3")->isChecked());
     EXPECT_TRUE(control<QRadioButton>(window, "Option1")->isChecked());
     EXPECT_EQ(control<QListWidget>(window, "List1")->count(), 0);
+}
+
+// A row of the team's usual values (a 5-digit ID, a 3-digit tooth count, any module, a
+// 4-digit quantity) shows whole in the list at the window's fixed size: the scroll bar stays
+// at its start and the row's last characters, the quantity's digits, are drawn inside.
+TEST(GearWindow, ARowOfUsualValuesShowsWholeWithoutScrolling)
+{
+    for (const char *module : {"0.4", "0.6", "48", "64"}) {
+        SCOPED_TRACE(module);
+        TempDrive drive;
+        drive.exec(QString("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (99999, 123, '%1', "
+                           "'C', 9999)")
+                       .arg(module));
+        gear_inventory::Form1 window(drive.path());
+        window.show();
+        auto *list = window.findChild<QListWidget *>("List1");
+        ASSERT_EQ(list->count(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        const int rowWidth = list->sizeHintForIndex(list->model()->index(0, 0)).width();
+        EXPECT_LE(rowWidth, list->viewport()->width());
+        // The rightmost drawn pixel of the row lies near the end of its text.
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QColor background = image.pixelColor(image.width() - 1, row.center().y());
+        int rightmost = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                if (qGray(image.pixel(x, y)) < qGray(background.rgb()) - 80)
+                    rightmost = x;
+            }
+        }
+        EXPECT_GT(rightmost, rowWidth - 12);
+        EXPECT_LT(rightmost, list->viewport()->width());
+    }
 }

@@ -2,14 +2,17 @@
 
 #include "platform/store/failure.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTextOption>
 
 #include <algorithm>
@@ -60,6 +63,90 @@ bool textLess(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
+// The layout of a row as a Windows list box places it: tab stops every 8 average character
+// widths of the font, on one line.
+QTextOption rowLayout(const QFont &font)
+{
+    QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+    layout.setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
+    layout.setWrapMode(QTextOption::NoWrap);
+    return layout;
+}
+
+// A row's text as it is drawn: a line break in a stored value shows as a space, so that the
+// row stays one line and is never cut. (The item views hand over a line break as Unicode's
+// line separator.)
+QString oneLine(QString text)
+{
+    for (const QString &windowsBreak : {QStringLiteral("\r\n"), QStringLiteral("\r\u2028")})
+        text.replace(windowsBreak, QStringLiteral(" "));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),
+                                  QChar(QChar::ParagraphSeparator)})
+        text.replace(lineBreak, QLatin1Char(' '));
+    return text;
+}
+
+// Draws the rows of record lists and pick lists with rowLayout(), whole: never elided, the
+// text unchanged. Its size hint measures the same layout, so that the scroll range and the
+// drawing agree.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = oneLine(item.text);
+        item.text.clear();
+        const QWidget *widget = item.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        // Background, selection and focus as the style draws them; the text on top.
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled)
+                                               ? QPalette::Disabled
+                                               : (item.state & QStyle::State_Active)
+                                                   ? QPalette::Normal
+                                                   : QPalette::Inactive;
+        const bool selected = item.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(item.font);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(selected ? item.palette.color(group, QPalette::HighlightedText)
+                        : foreground.canConvert<QBrush>()
+                            ? foreground.value<QBrush>().color()
+                            : item.palette.color(group, QPalette::Text));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->drawText(QRectF(area.adjusted(margin, 0, 0, 0)), text, rowLayout(item.font));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // A size that the list gave a row (the widest row's width on the last) stands.
+        if (const QVariant given = index.data(Qt::SizeHintRole); given.isValid())
+            return given.toSize();
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = oneLine(item.text);
+        // The style's margins around a text without tabs, then the text with the row's stops.
+        QString plain = text;
+        plain.remove(QLatin1Char('\t'));
+        item.text = plain;
+        const QWidget *widget = item.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QSize around = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(),
+                                                     widget);
+        const QFontMetricsF metrics(item.font);
+        const qreal margins = around.width() - metrics.horizontalAdvance(plain);
+        const qreal width = metrics.horizontalAdvance(text, rowLayout(item.font));
+        return {int(std::ceil(margins + width)), around.height()};
+    }
+};
+
 // Ranks rows by width quickly: the sum of their characters' advances, tabs to the next stop.
 // Shaping and kerning are left out, so the ranking is close but not exact; laying out every
 // row exactly would cost more than filling the list.
@@ -67,7 +154,7 @@ class RowWidthEstimate
 {
 public:
     explicit RowWidthEstimate(const QFont &font)
-        : m_metrics(font), m_tabStop(QTextOption().tabStopDistance())
+        : m_metrics(font), m_tabStop(rowLayout(font).tabStopDistance())
     {
         m_latin1.fill(-1);
     }
@@ -119,14 +206,14 @@ int widestText(const QAbstractItemView *view, const QStringList &texts)
     std::partial_sort(ranked.begin(), ranked.begin() + candidates, ranked.end(),
                       std::greater<>());
     const QFontMetrics metrics(view->font());
-    const QTextOption layout; // the item delegates' tab stops
+    const QTextOption layout = rowLayout(view->font()); // the rows' tab stops
     int widest = -1;
     int widestWidth = -1;
     for (qsizetype i = 0; i < candidates; ++i) {
         if (ranked.at(i).first < ranked.first().first - kerningTolerance)
             break;
         const int row = ranked.at(i).second;
-        const int width = metrics.horizontalAdvance(texts.at(row), layout);
+        const int width = metrics.horizontalAdvance(oneLine(texts.at(row)), layout);
         if (width > widestWidth) {
             widest = row;
             widestWidth = width;
@@ -189,8 +276,10 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     if (auto *listView = qobject_cast<QListView *>(view()))
         listView->setUniformItemSizes(true);
-    // The drop-down list is made as wide as its widest item when it opens; nothing is elided.
+    // The drop-down list is made as wide as its widest item when it opens; nothing is elided,
+    // and rows with tabs are laid out as the record lists lay them out.
     view()->setTextElideMode(Qt::ElideNone);
+    view()->setItemDelegate(new RowDelegate(view()));
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_notAPick)
             return;
@@ -351,6 +440,8 @@ void setFocusOrder(const QList<QWidget *> &order)
 void setUpRecordList(QListWidget *list)
 {
     list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setItemDelegate(new RowDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 

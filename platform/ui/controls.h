@@ -118,8 +118,10 @@ void captionFor(QLabel *label, QWidget *control);
 // Makes the focus pass through the controls in the order given.
 void setFocusOrder(const QList<QWidget *> &order);
 
-// Prepares a list box for record rows: tab characters show as column gaps, and every row has
-// the same height so that long lists fill quickly.
+// Prepares a list box for record rows: tab characters stop every 8 average character widths
+// of the list's font, as in a Windows list box; a row is drawn on one line (a line break in a
+// value shows as a space) and never elided; every row has the same height so that long lists
+// fill quickly. The record pickers' drop-down lists (PickComboBox) draw rows the same way.
 void setUpRecordList(QListWidget *list);
 // Appends rows to a list box prepared by setUpRecordList, keeping every row readable whole:
 // the list scrolls sideways to the end of its widest row.

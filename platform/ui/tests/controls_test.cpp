@@ -243,12 +243,39 @@ TEST(RecordLists, TheListScrollsToTheEndOfItsWidestRow)
     list.show();
     QApplication::processEvents();
     QListWidget alone;
+    setUpRecordList(&alone);
     alone.addItem(wide);
     const int wideWidth = alone.sizeHintForIndex(alone.model()->index(0, 0)).width();
     EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), wideWidth);
     for (int row = 0; row < list.count(); ++row)
         EXPECT_EQ(list.visualRect(list.model()->index(row, 0)).height(),
                   alone.sizeHintForIndex(alone.model()->index(0, 0)).height());
+}
+
+// Rows are drawn as a Windows list box places them: tab stops every 8 average character
+// widths, one line, never elided. A line break in a value shows as a space.
+TEST(RecordLists, RowsKeepWindowsTabStopsAndAreNeverElided)
+{
+    const auto drawn = [](const QString &row) {
+        QListWidget list;
+        list.resize(400, 60);
+        setUpRecordList(&list);
+        appendRows(&list, {row});
+        list.show();
+        QApplication::processEvents();
+        return std::make_pair(list.viewport()->grab().toImage(),
+                              list.sizeHintForIndex(list.model()->index(0, 0)).width());
+    };
+    const QFontMetricsF metrics(QListWidget().font());
+    const qreal stop = 8 * metrics.averageCharWidth();
+    // Each tab moves the next text to the next stop.
+    const int oneTab = drawn("a\tb").second;
+    const int twoTabs = drawn("a\t\tb").second;
+    EXPECT_NEAR(twoTabs - oneTab, stop, 1.0);
+    EXPECT_NEAR(oneTab - drawn("b").second, stop, 1.0);
+    // A value with a line break is one line, drawn as with a space, whole.
+    EXPECT_EQ(drawn("Orion\nPro\tQTY 12").first, drawn("Orion Pro\tQTY 12").first);
+    EXPECT_EQ(drawn("Orion\r\nPro\tQTY 12").first, drawn("Orion Pro\tQTY 12").first);
 }
 
 TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
