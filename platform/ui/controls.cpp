@@ -63,12 +63,17 @@ bool textLess(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-// The layout of a row as a Windows list box places it: tab stops every 8 average character
-// widths of the font, on one line.
+// The layout of a row as a Windows list box places it, on one line: tab stops every 32 dialog
+// units, which are 8 average character widths of the font. Windows takes that average over
+// the 52 letters of the alphabet, rounded as its dialogs round it; a font's own declared
+// average can be far from it.
 QTextOption rowLayout(const QFont &font)
 {
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int average = (QFontMetrics(font).horizontalAdvance(letters) / 26 + 1) / 2;
     QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
-    layout.setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
+    layout.setTabStopDistance(8 * average);
     layout.setWrapMode(QTextOption::NoWrap);
     return layout;
 }

@@ -119,7 +119,7 @@ void captionFor(QLabel *label, QWidget *control);
 void setFocusOrder(const QList<QWidget *> &order);
 
 // Prepares a list box for record rows: tab characters stop every 8 average character widths
-// of the list's font, as in a Windows list box; a row is drawn on one line (a line break in a
+// of the list's font (the average of the alphabet's letters), as in a Windows list box; a row is drawn on one line (a line break in a
 // value shows as a space) and never elided; every row has the same height so that long lists
 // fill quickly. The record pickers' drop-down lists (PickComboBox) draw rows the same way.
 void setUpRecordList(QListWidget *list);

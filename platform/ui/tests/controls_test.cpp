@@ -266,8 +266,13 @@ TEST(RecordLists, RowsKeepWindowsTabStopsAndAreNeverElided)
         return std::make_pair(list.viewport()->grab().toImage(),
                               list.sizeHintForIndex(list.model()->index(0, 0)).width());
     };
-    const QFontMetricsF metrics(QListWidget().font());
-    const qreal stop = 8 * metrics.averageCharWidth();
+    // 8 average character widths, the average taken as Windows takes it: over the alphabet.
+    const QFontMetrics metrics(QListWidget().font());
+    const int average =
+        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26
+         + 1)
+        / 2;
+    const qreal stop = 8 * average;
     // Each tab moves the next text to the next stop.
     const int oneTab = drawn("a\tb").second;
     const int twoTabs = drawn("a\t\tb").second;
