@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,19 @@ double floorMs(const QString &database, const QString &query,
     });
 }
 
+// The floor's fill as one run, for a figure measured in pairs with it.
+std::function<void()> floorFill(const QString &database, const QString &query,
+                                std::pair<QString, QString> (*items)(sqlite3_stmt *))
+{
+    auto combo = std::make_shared<QComboBox>();
+    combo->setEditable(true);
+    auto list = std::make_shared<QListWidget>();
+    return [=] {
+        benchkit::fastestFill(combo.get(), list.get(),
+                              benchkit::selectTexts(database, query, items));
+    };
+}
+
 template<typename Control>
 Control *control(QWidget &window, const char *name)
 {
@@ -94,22 +108,23 @@ void measure(int count)
     benchkit::report(QStringLiteral("start-up (all gears by module)"), count, startUp,
                      floorMs(database, statements::allByModule, fullItems));
 
+    // LOAD ALL and FIND run in turns with their floors: their ratios are steady from one run
+    // of the benchmark to the next.
     Form1 window(drive.path());
-    const double loadAll = benchkit::medianMs(7, [&] {
-        control<QPushButton>(window, "Command1")->click();
-    });
-    benchkit::report(QStringLiteral("LOAD ALL (all gears by tooth count)"), count, loadAll,
-                     floorMs(database, statements::allByTeeth, fullItems));
+    benchkit::report(QStringLiteral("LOAD ALL (all gears by tooth count)"), count,
+                     benchkit::pairedMedians(
+                         31, [&] { control<QPushButton>(window, "Command1")->click(); },
+                         floorFill(database, statements::allByTeeth, fullItems)));
 
     control<QRadioButton>(window, "Option2")->click();
     control<QRadioButton>(window, "Option5")->click();
     const QString pinions48 = statements::gearsOf(QStringLiteral("48"), QStringLiteral("P"));
     int found = 0;
-    const double findFloor = floorMs(database, pinions48, filteredItems, &found);
-    const double find = benchkit::medianMs(7, [&] {
-        control<QPushButton>(window, "Command6")->click();
-    });
-    benchkit::report(QStringLiteral("FIND (pinions, module 48)"), found, find, findFloor);
+    floorMs(database, pinions48, filteredItems, &found);
+    benchkit::report(QStringLiteral("FIND (pinions, module 48)"), found,
+                     benchkit::pairedMedians(
+                         31, [&] { control<QPushButton>(window, "Command6")->click(); },
+                         floorFill(database, pinions48, filteredItems)));
 
     const auto fillFields = [&] {
         control<QLineEdit>(window, "Text1")->setText(QStringLiteral("25"));

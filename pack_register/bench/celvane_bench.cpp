@@ -97,12 +97,20 @@ void measure(int count)
     benchkit::report(QStringLiteral("start-up (all packs by model)"), count, startUp,
                      floorMs(database, statements::startUp, items<startUpColumns>));
 
+    // LOAD ALL runs in turns with its floor: its ratio is steady from one run to the next.
     Form1 window(drive.path());
-    const double loadAll = benchkit::medianMs(7, [&] {
-        control<QPushButton>(window, "Command1")->click();
-    });
-    benchkit::report(QStringLiteral("LOAD ALL (all packs by model)"), count, loadAll,
-                     floorMs(database, statements::reload, items<reloadColumns>));
+    QComboBox floorCombo;
+    floorCombo.setEditable(true);
+    QListWidget floorList;
+    benchkit::report(
+        QStringLiteral("LOAD ALL (all packs by model)"), count,
+        benchkit::pairedMedians(
+            31, [&] { control<QPushButton>(window, "Command1")->click(); },
+            [&] {
+                benchkit::fastestFill(&floorCombo, &floorList,
+                                      benchkit::selectTexts(database, statements::reload,
+                                                            items<reloadColumns>));
+            }));
 
     const QStringList values = {"Nova", "5000", "90C", "312", "HC", "139x47x25",
                                 "-",    "-",    "-",   "-",   "-",  "-"};
