@@ -8,6 +8,7 @@
 #include "platform/ui/numbers.h"
 #include "platform/ui/operation.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -181,9 +181,8 @@ void HistoryWindow::createControls()
     window->addWidget(m_status);
     resize(1100, 560);
 
-    for (QLineEdit *number : {m_capacity, m_resistance}) {
+    for (QLineEdit *number : {m_capacity, m_resistance})
         number->setAlignment(Qt::AlignRight);
-    }
     connect(m_add, &QPushButton::clicked, this, &HistoryWindow::addEntry);
     connect(m_change, &QPushButton::clicked, this, &HistoryWindow::changeEntry);
     connect(m_delete, &QPushButton::clicked, this, &HistoryWindow::deleteEntry);
