@@ -225,8 +225,14 @@ void HistoryWindow::refresh()
 void HistoryWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        refresh();
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // The first activation follows the reading that opened the window: nothing new to read.
+    if (m_readOnOpen) {
+        m_readOnOpen = false;
+        return;
+    }
+    refresh();
 }
 
 LogEntry HistoryWindow::entryFromFields() const

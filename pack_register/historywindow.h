@@ -64,6 +64,7 @@ private:
     QString m_ratedCapacity;
     QString m_packDischarges;
     Health m_health;
+    bool m_readOnOpen = true;
 
     QTableView *m_table = nullptr;
     LogModel *m_model = nullptr;

@@ -63,38 +63,45 @@ bool sameName(const QString &a, const QString &b)
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-bool isSameFile(const QString &path, const QString &databasePath)
+// Whether path, however spelt, names the database file or one of the files named after it
+// with a suffix.
+bool namesDatabaseFile(const QString &path, const QString &databasePath,
+                       const QStringList &suffixes)
 {
     const QStringList candidates{QFileInfo(path).absoluteFilePath(), resolvedPath(path)};
     for (const QString &database : databaseSpellings(databasePath)) {
         for (const QString &candidate : candidates) {
-            if (sameName(candidate, database))
-                return true;
+            for (const QString &suffix : suffixes) {
+                if (sameName(candidate, database + suffix))
+                    return true;
+            }
         }
     }
     return false;
+}
+
+} // namespace
+
+bool isSameFile(const QString &path, const QString &databasePath)
+{
+    return namesDatabaseFile(path, databasePath, {QString()});
 }
 
 void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath)
 {
     static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
                                       QStringLiteral("-journal"), engine::presenceSuffix};
+    if (namesDatabaseFile(target, databasePath, suffixes)) {
+        throw Failure(QStringLiteral("il file è il database stesso o un suo file di lavoro: "
+                                     "scegliere un altro file: ")
+                      + shownPath(target));
+    }
     static const QRegularExpression keptCopy(engine::keptCopyPattern,
                                              QRegularExpression::CaseInsensitiveOption);
-    const QStringList candidates{QFileInfo(target).absoluteFilePath(), resolvedPath(target)};
-    for (const QString &database : databaseSpellings(databasePath)) {
-        for (const QString &candidate : candidates) {
-            for (const QString &suffix : suffixes) {
-                if (sameName(candidate, database + suffix)) {
-                    throw Failure(QStringLiteral("il file è il database stesso o un suo file "
-                                                 "di lavoro: scegliere un altro file: ")
-                                  + shownPath(target));
-                }
-            }
-            if (sameName(QFileInfo(candidate).absolutePath(), QFileInfo(database).absolutePath())
-                && keptCopy.match(QFileInfo(candidate).fileName()).hasMatch()) {
+    for (const QFileInfo candidate : {QFileInfo(target), QFileInfo(resolvedPath(target))}) {
+        for (const QString &database : databaseSpellings(databasePath)) {
+            if (sameName(candidate.absolutePath(), QFileInfo(database).absolutePath())
+                && keptCopy.match(candidate.fileName()).hasMatch()) {
                 throw Failure(QStringLiteral("il file è una copia tenuta da un ripristino: "
                                              "scegliere un altro file: ")
                               + shownPath(target));
