@@ -177,6 +177,16 @@ QString moduleSuffix(const QString &module, const Stock *stock)
     return stock ? QStringLiteral("   Modulo ") + module : QString();
 }
 
+// A row of the combination list, without the module.
+QString combinationRow(int pinion, int spur, const QString &fdrText, bool exact, double r)
+{
+    return QStringLiteral("Pignone     ") + QString::number(pinion)
+           + QStringLiteral("     Corona     ") + QString::number(spur)
+           + QStringLiteral("\tRapporto Finale (FDR)   ") + fdrText
+           + (exact ? QStringLiteral("\t    --**--    R  ") : QStringLiteral("\t  R  "))
+           + fourDecimalForm(r);
+}
+
 } // namespace
 
 SearchOutcome searchPairings(double required, const QString &requiredText, double dtr,
@@ -198,12 +208,7 @@ SearchOutcome searchPairings(double required, const QString &requiredText, doubl
             const QString fdrText = exact ? plainForm(fdr) : fourDecimalForm(fdr);
             for (const QString &module : buildableModules(stock, pinion, spur)) {
                 const QString suffix = moduleSuffix(module, stock);
-                outcome.rows << QStringLiteral("Pignone     ") + QString::number(pinion)
-                                    + QStringLiteral("     Corona     ") + QString::number(spur)
-                                    + QStringLiteral("\tRapporto Finale (FDR)   ") + fdrText
-                                    + (exact ? QStringLiteral("\t    --**--    R  ")
-                                             : QStringLiteral("\t  R  "))
-                                    + fourDecimalForm(r) + suffix;
+                outcome.rows << combinationRow(pinion, spur, fdrText, exact, r) + suffix;
                 outcome.fdrTexts << fdrText;
                 if (!exact && fdr < bestRatio) {
                     outcome.best = resultText(pinion, spur, fourDecimalForm(fdr)) + suffix;
@@ -220,6 +225,18 @@ SearchOutcome searchPairings(double required, const QString &requiredText, doubl
             outcome.fdrBoxText = requiredText;
     }
     return outcome;
+}
+
+QStringList usualStockRows()
+{
+    QStringList rows;
+    for (const QString module : {QStringLiteral("0.4"), QStringLiteral("0.6"),
+                                 QStringLiteral("48"), QStringLiteral("64")}) {
+        const QString suffix = QStringLiteral("   Modulo ") + module;
+        rows << combinationRow(48, 108, QStringLiteral("8,8888"), false, 0.9889) + suffix
+             << combinationRow(48, 108, QStringLiteral("8,8"), true, 0.9889) + suffix;
+    }
+    return rows;
 }
 
 double rollOut(double wheelDiameter, double fdr)

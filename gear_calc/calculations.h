@@ -31,6 +31,10 @@ struct SearchOutcome
 SearchOutcome searchPairings(double required, const QString &requiredText, double dtr,
                              std::optional<double> tolerance, const Stock *stock = nullptr);
 
+// Rows of a stock search with the team's usual values (two-digit pinion, three-digit spur, a
+// ratio below 10, each module), exact and not, which the list shows whole.
+QStringList usualStockRows();
+
 // The distance travelled per motor revolution, with pi taken as 3.14.
 double rollOut(double wheelDiameter, double fdr);
 

@@ -115,6 +115,7 @@ void Form1::createControls()
     caption(area, "Label3", QStringLiteral("Combinazioni"), 10, 132, 470);
     m_list1 = placed(new QListWidget(area), "List1", 10, 132, 470, 270);
     platform::setUpRecordList(m_list1);
+    platform::fitRowsToWidth(m_list1, usualStockRows());
     caption(area, "Label5", QStringLiteral("Rapporto Migliore"), 10, 428, 470);
     m_text1 = placed(new QLineEdit(area), "Text1", 10, 428, 470, 24);
     caption(area, "Label6", QStringLiteral("Rapporto Esatto"), 10, 476, 470);

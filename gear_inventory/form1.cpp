@@ -43,6 +43,7 @@ void Form1::createControls()
 
     m_list1 = placed(new QListWidget(this), "List1", 8, 8, 470, 503);
     platform::setUpRecordList(m_list1);
+    platform::fitRowsToWidth(m_list1, usualListRows());
 
     m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
     m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 20, 367, 24);

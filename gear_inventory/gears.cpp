@@ -45,6 +45,18 @@ QString filteredListItem(const GearRow &gear)
            + QLatin1String("   QTY   ") + gear.qty;
 }
 
+QStringList usualListRows()
+{
+    QStringList rows;
+    for (const QString module : {QStringLiteral("0.4"), QStringLiteral("0.6"),
+                                 QStringLiteral("48"), QStringLiteral("64")}) {
+        const GearRow gear{QStringLiteral("99999"), QStringLiteral("123"), module,
+                           QStringLiteral("C"), QStringLiteral("9999")};
+        rows << fullListItem(gear) << filteredListItem(gear);
+    }
+    return rows;
+}
+
 QString listTitle(const QString &type, const QString &module)
 {
     return (type == QLatin1String("C") ? QStringLiteral("Lista Corone Modulo ")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Recordset;
@@ -28,6 +29,10 @@ QString fullListItem(const GearRow &gear);
 // The two texts of a gear in a list of one type and module.
 QString filteredPickerItem(const GearRow &gear);
 QString filteredListItem(const GearRow &gear);
+
+// List rows of the team's usual values (ID up to 5 digits, tooth count up to 3, any module,
+// QTY up to 4), in both layouts, which the list shows whole.
+QStringList usualListRows();
 
 // The statements sent to the table Gears.
 namespace statements {

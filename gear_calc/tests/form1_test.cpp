@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -329,6 +330,27 @@ TEST_F(StockSearchWindow, CheckedTheSearchListsThePairingsOfTheStockWithTheirMod
     EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
     EXPECT_EQ(text("Text2"), "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5");
     EXPECT_EQ(status(), "");
+}
+
+TEST_F(StockSearchWindow, RowsWithTheirModuleShowWholeWithoutScrolling)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "under Wine the tests' offscreen platform has no Windows dialog font (its "
+                    "fallback draws the rows twice as wide)";
+#endif
+    drive.exec(seededStock);
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '0.6', 'P', 1), "
+               "(45, '0.6', 'C', 1), (19, '0.4', 'P', 1), (45, '0.4', 'C', 1)");
+    searchStock(true);
+    auto *list = get<QListWidget>("List1");
+    ASSERT_EQ(list->count(), 6);
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < list->count(); ++row) {
+        EXPECT_LE(list->sizeHintForIndex(list->model()->index(row, 0)).width(),
+                  list->viewport()->width())
+            << list->item(row)->text().toStdString();
+    }
 }
 
 TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWritten)

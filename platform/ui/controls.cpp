@@ -91,6 +91,24 @@ QString oneLine(QString text)
     return text;
 }
 
+// The size of a row drawn with rowLayout(): the style's margins around the text as for a
+// text without tabs, then the text with the row's tab stops. item holds the row's text and
+// font.
+QSize rowSize(QStyleOptionViewItem item)
+{
+    const QString text = oneLine(item.text);
+    QString plain = text;
+    plain.remove(QLatin1Char('\t'));
+    item.text = plain;
+    const QWidget *widget = item.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QSize around = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), widget);
+    const QFontMetricsF metrics(item.font);
+    const qreal margins = around.width() - metrics.horizontalAdvance(plain);
+    const qreal width = metrics.horizontalAdvance(text, rowLayout(item.font));
+    return {int(std::ceil(margins + width)), around.height()};
+}
+
 // Draws the rows of record lists and pick lists with rowLayout(), whole: never elided, the
 // text unchanged. Its size hint measures the same layout, so that the scroll range and the
 // drawing agree.
@@ -136,19 +154,7 @@ public:
             return given.toSize();
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = oneLine(item.text);
-        // The style's margins around a text without tabs, then the text with the row's stops.
-        QString plain = text;
-        plain.remove(QLatin1Char('\t'));
-        item.text = plain;
-        const QWidget *widget = item.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const QSize around = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(),
-                                                     widget);
-        const QFontMetricsF metrics(item.font);
-        const qreal margins = around.width() - metrics.horizontalAdvance(plain);
-        const qreal width = metrics.horizontalAdvance(text, rowLayout(item.font));
-        return {int(std::ceil(margins + width)), around.height()};
+        return rowSize(item);
     }
 };
 
@@ -448,6 +454,44 @@ void setUpRecordList(QListWidget *list)
     list->setTextElideMode(Qt::ElideNone);
     list->setItemDelegate(new RowDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
+{
+    // Rows of usual values may need the vertical scroll bar's room too.
+    const int room = list->contentsRect().width()
+                     - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const auto widest = [&](const QFont &font) {
+        QStyleOptionViewItem item;
+        item.initFrom(list);
+        item.widget = list;
+        item.font = font;
+        item.fontMetrics = QFontMetrics(font);
+        item.features = QStyleOptionViewItem::HasDisplay;
+        item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        int width = 0;
+        for (const QString &row : usualRows) {
+            item.text = row;
+            width = std::max(width, rowSize(item).width());
+        }
+        return width;
+    };
+    // The list's own font while the rows fit; otherwise the same font a step smaller each
+    // time, down to seven tenths of its size, below which it would no longer read easily.
+    const QFont own = list->font();
+    const bool inPoints = own.pointSizeF() > 0;
+    const qreal size = inPoints ? own.pointSizeF() : own.pixelSize();
+    const qreal step = inPoints ? 0.5 : 1;
+    QFont font = own;
+    for (qreal smaller = size; widest(font) > room && smaller - step >= 0.7 * size;) {
+        smaller -= step;
+        if (inPoints)
+            font.setPointSizeF(smaller);
+        else
+            font.setPixelSize(int(smaller));
+    }
+    if (font != own)
+        list->setFont(font);
 }
 
 void appendRows(QListWidget *list, const QStringList &rows)

@@ -119,10 +119,16 @@ void captionFor(QLabel *label, QWidget *control);
 void setFocusOrder(const QList<QWidget *> &order);
 
 // Prepares a list box for record rows: tab characters stop every 8 average character widths
-// of the list's font (the average of the alphabet's letters), as in a Windows list box; a row is drawn on one line (a line break in a
-// value shows as a space) and never elided; every row has the same height so that long lists
-// fill quickly. The record pickers' drop-down lists (PickComboBox) draw rows the same way.
+// of the list's font (the average of the alphabet's letters), as in a Windows list box; a
+// row is drawn on one line (a line break in a value shows as a space) and never elided; every
+// row has the same height so that long lists fill quickly. The record pickers' drop-down
+// lists (PickComboBox) draw rows the same way.
 void setUpRecordList(QListWidget *list);
+// Gives a record list a font in which its usual rows show whole, without scrolling sideways
+// and with room for the vertical scroll bar: the list's own font when they fit in it, else
+// the same font made smaller step by step, no smaller than seven tenths of its size. Longer
+// rows still scroll. Call it once the list has its size.
+void fitRowsToWidth(QListWidget *list, const QStringList &usualRows);
 // Appends rows to a list box prepared by setUpRecordList, keeping every row readable whole:
 // the list scrolls sideways to the end of its widest row.
 void appendRows(QListWidget *list, const QStringList &rows);

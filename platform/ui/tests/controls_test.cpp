@@ -283,6 +283,51 @@ TEST(RecordLists, RowsKeepWindowsTabStopsAndAreNeverElided)
     EXPECT_EQ(drawn("Orion\r\nPro\tQTY 12").first, drawn("Orion Pro\tQTY 12").first);
 }
 
+// A list whose usual rows do not fit gets a smaller font in which they do, down to seven
+// tenths of its size; a list whose rows fit keeps its font.
+TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
+{
+    const QString row = "99999   -      Denti  123\t     Modulo  0.6\tTipo  C\t   QTY   9999";
+    struct Case {
+        const char *name;
+        int pointSize;
+        QString row;
+        bool shrinks;     // the list gets a smaller font
+        bool fitsAtLeast; // the rows fit once the font is chosen
+    };
+    const Case cases[] = {
+        {"fits as it is", 9, row, false, true},
+        {"too wide in a large font", 12, row, true, true},
+        {"too wide at any readable size", 9, row + row + row, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QListWidget list;
+        QFont font = list.font();
+        font.setPointSize(c.pointSize);
+        list.setFont(font);
+        list.resize(470, 270);
+        setUpRecordList(&list);
+        fitRowsToWidth(&list, {row.left(10), c.row});
+        // Many rows, so that the vertical scroll bar takes its room.
+        appendRows(&list, QStringList(40, c.row));
+        list.show();
+        QApplication::processEvents();
+        EXPECT_GE(list.font().pointSizeF(), 0.7 * c.pointSize);
+        if (c.fitsAtLeast) {
+            EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+            EXPECT_LE(list.sizeHintForIndex(list.model()->index(0, 0)).width(),
+                      list.viewport()->width());
+        } else {
+            EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+        }
+        if (c.shrinks)
+            EXPECT_LT(list.font().pointSizeF(), c.pointSize);
+        else
+            EXPECT_EQ(list.font(), font);
+    }
+}
+
 TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
 {
     PickComboBox picker;
