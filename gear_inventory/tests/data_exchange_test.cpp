@@ -110,7 +110,8 @@ TEST(GearImport, AnUnreadableFileIsReportedAndTheWindowGoesOn)
 TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
 {
     TempDrive drive;
-    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (22, '48', 'C', 1), (19, '0.4', 'P', 2)");
+    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (22, '48', 'C', 1, NULL), "
+               "(19, '0.4', 'P', 2, 3)");
     gear_inventory::Form1 window(drive.path());
     auto *list = window.findChild<QListWidget *>("List1");
     EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -133,9 +134,9 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     QFile exported(csv);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::parseCsv(QString::fromUtf8(exported.readAll())),
-              (QList<QStringList>{{"ID", "D", "M", "T", "QTY"},
-                                  {"1", "22", "48", "C", "1"},
-                                  {"2", "19", "0.4", "P", "2"}}));
+              (QList<QStringList>{{"ID", "D", "M", "T", "QTY", "Min"},
+                                  {"1", "22", "48", "C", "1", ""},
+                                  {"2", "19", "0.4", "P", "2", "3"}}));
 
     answer = copy;
     list->findChild<QAction *>("Backup")->trigger();
@@ -247,10 +248,11 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     EXPECT_EQ(run.out, "Esportati 5 ingranaggi in " + QDir::toNativeSeparators(csv));
     QFile exported(csv);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    QList<QStringList> table = drive.rows("SELECT ID, D, M, T, QTY FROM Gears ORDER BY ID");
+    QList<QStringList> table =
+        drive.rows("SELECT ID, D, M, T, QTY, Min FROM Gears ORDER BY ID");
     for (QStringList &row : table)
         row.replaceInStrings("<null>", "");
-    table.prepend({"ID", "D", "M", "T", "QTY"});
+    table.prepend({"ID", "D", "M", "T", "QTY", "Min"});
     EXPECT_EQ(platform::parseCsv(QString::fromUtf8(exported.readAll())), table);
 
     // A backup while this test's process saves gears, then a restore of it.

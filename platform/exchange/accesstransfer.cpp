@@ -28,7 +28,7 @@ QList<QVariantList> rowsInLayout(const AccessTable &source, const TableLayout &l
         if (found >= 0 && source.unreadable.value(found)) {
             summary.skippedColumns << source.name + u'.' + source.columns.at(found);
             found = -1;
-        } else if (found < 0) {
+        } else if (found < 0 && !layout.suiteOnlyColumns.contains(column)) {
             summary.missingColumns << source.name + u'.' + column;
         }
         sourceColumn << found;

@@ -89,12 +89,14 @@ QStringList schemaChanges(sqlite3 *db)
 const QList<TableLayout> &suiteTables()
 {
     static const QList<TableLayout> tables = {
+        // Min is a gear's minimum stock: no value means none.
         {QStringLiteral("Gears"),
          {QStringLiteral("ID"), QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("T"),
-          QStringLiteral("QTY")},
-         {QStringLiteral("D"), QStringLiteral("QTY")},
+          QStringLiteral("QTY"), QStringLiteral("Min")},
+         {QStringLiteral("D"), QStringLiteral("QTY"), QStringLiteral("Min")},
          {},
-         true},
+         true,
+         {QStringLiteral("Min")}},
         {QStringLiteral("Lipo"),
          {QStringLiteral("ID"), QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("C"),
           QStringLiteral("GR"), QStringLiteral("H"), QStringLiteral("D"), QStringLiteral("Data"),

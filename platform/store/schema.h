@@ -17,6 +17,9 @@ struct TableLayout
     // A table that the old programs kept (Gears, Lipo): every database of the suite has it,
     // and the import of an old Access file fills it.
     bool keptByOldPrograms = false;
+    // Columns that only this suite keeps: the old files never had them, so an import leaves
+    // them without a value and does not report them as missing.
+    QStringList suiteOnlyColumns = {};
 };
 
 // The tables of the shared file: Gears and Lipo; LipoLog, the history of each pack, and

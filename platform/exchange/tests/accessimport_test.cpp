@@ -80,6 +80,11 @@ TEST(AccessImport, TheTeamFileComesWholeWithItsIdsAndTheNextIdFollows)
         << report.toStdString();
     EXPECT_TRUE(report.contains("Pacchi importati: 5 (tabella Lipo)"));
     EXPECT_TRUE(report.contains(QDir::toNativeSeparators(access)));
+    // The minimums are the suite's own: the old file never had them, and none is missing.
+    EXPECT_TRUE(report.contains("Colonne mancanti, lasciate vuote: nessuna\n"))
+        << report.toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears WHERE Min IS NOT NULL"),
+              (QList<QStringList>{{"0"}}));
 
     // The Access file is only read; the next start imports nothing more.
     QFile file(access);

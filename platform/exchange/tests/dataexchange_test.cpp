@@ -67,8 +67,8 @@ TEST(Csv, RecordsAreQuotedAsRfc4180AndReadBackAsWritten)
 TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
 {
     TempDrive drive;
-    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (7, 19, '48', 'P', 2), "
-               "(3, NULL, '0.4', 'C', 12)");
+    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY, Min) VALUES (7, 19, '48', 'P', 2, 4), "
+               "(3, NULL, '0.4', 'C', 12, NULL)");
     const QStringList hostile = testkit::hostileTexts();
     for (const QString &text : hostile) {
         Connection connection;
@@ -84,7 +84,7 @@ TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
     EXPECT_EQ(exportCsv(drive.path(), "Lipo", packsFile), hostile.size());
 
     const QByteArray gears = fileContents(gearsFile);
-    EXPECT_EQ(gears, "\xEF\xBB\xBFID,D,M,T,QTY\r\n3,,0.4,C,12\r\n7,19,48,P,2\r\n");
+    EXPECT_EQ(gears, "\xEF\xBB\xBFID,D,M,T,QTY,Min\r\n3,,0.4,C,12,\r\n7,19,48,P,2,4\r\n");
     const QList<QStringList> packs = parseCsv(QString::fromUtf8(fileContents(packsFile)));
     ASSERT_FALSE(packs.isEmpty());
     EXPECT_EQ(packs.first(), (QStringList{"ID", "M", "A", "C", "GR", "H", "D", "Data", "mH",
