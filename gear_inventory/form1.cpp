@@ -2,12 +2,15 @@
 
 #include "gear_inventory/gears.h"
 #include "gear_inventory/icon.h"
+#include "gear_inventory/toorder.h"
+#include "gear_inventory/toorderwindow.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/inputs.h"
 #include "platform/ui/operation.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
@@ -130,6 +133,19 @@ void Form1::setUpTabOrder()
 
 void Form1::connectEvents()
 {
+    // The list's menu: the gears' own actions, then those of the data.
+    const auto addMenuAction = [this](const QString &text, const char *name,
+                                      void (Form1::*slot)()) {
+        auto *action = new QAction(text, m_list1);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        m_list1->addAction(action);
+    };
+    addMenuAction(QStringLiteral("Scorta minima…"), "ScortaMinima", &Form1::setMinimum);
+    addMenuAction(QStringLiteral("Da ordinare…"), "DaOrdinare", &Form1::showGearsToOrder);
+    auto *separator = new QAction(m_list1);
+    separator->setSeparator(true);
+    m_list1->addAction(separator);
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
@@ -223,7 +239,8 @@ void Form1::save()
 {
     runOperation(m_label1, [this] {
         // Tooth count and quantity go into whole-number columns, which must hold them exactly.
-        if (platform::isBlank(m_text1->text()) || platform::isOversizedWholeNumber(m_text1->text()))
+        if (platform::isBlank(m_text1->text())
+            || platform::isOversizedWholeNumber(m_text1->text()))
             return platform::refuseInput(m_label1, m_text1, messages::teethMissing);
         if (platform::isBlank(m_combo3->text()))
             return platform::refuseInput(m_label1, m_combo3, messages::moduleMissing);
@@ -327,6 +344,57 @@ void Form1::refresh()
     }
 }
 
+void Form1::setMinimum()
+{
+    runOperation(m_label1, [this] {
+        const QListWidgetItem *row = m_list1->currentItem();
+        if (!row)
+            return showStatus(m_label1, messages::pickAnItem);
+        const qint64 id = platform::recordIdFromItem(row->text(), QStringLiteral(" "));
+        m_database.openNew();
+        std::optional<std::pair<GearRow, QString>> found;
+        m_database.forEachRow(statements::minimumOf(id), [&](const platform::Recordset &gear) {
+            found = {currentGear(gear), gear.text(QStringLiteral("Min"))};
+        });
+        if (!found)
+            return showStatus(m_label1, messages::gearVanished);
+        const auto &[gear, minimum] = *found;
+        const std::optional<QString> answer = platform::askWholeNumber(
+            this, QStringLiteral("Scorta minima"),
+            gearName(gear) + QStringLiteral("\nScorta minima (vuoto per nessuna):"), minimum);
+        if (!answer)
+            return;
+        const bool removed = platform::isBlank(*answer);
+        if (!removed
+            && (!platform::isWholeNumber(*answer) || platform::isOversizedWholeNumber(*answer)))
+            return platform::refuseInput(m_label1, m_list1, messages::minimumInvalid);
+
+        m_database.openNew();
+        if (m_database.connection.execute(statements::setMinimum(id, *answer)) == 0) {
+            // Another running copy deleted it meanwhile.
+            m_database.connection.close();
+            return showStatus(m_label1, messages::gearVanished);
+        }
+        m_database.connection.close();
+        showStatus(m_label1, (removed ? messages::minimumRemoved
+                                      : messages::minimumSet.arg(answer->trimmed().toLongLong()))
+                                 + gearName(gear));
+        markGearsToOrder();
+    });
+}
+
+void Form1::showGearsToOrder()
+{
+    runOperation(m_label1, [this] {
+        if (!m_toOrder)
+            m_toOrder = new ToOrderWindow(m_database.driveFolder(), this);
+        m_toOrder->reload();
+        m_toOrder->show();
+        m_toOrder->raise();
+        m_toOrder->activateWindow();
+    });
+}
+
 void Form1::emptyEditFields()
 {
     m_text1->clear();
@@ -368,6 +436,19 @@ void Form1::listGears(const QString &query, Layout layout)
         else
             lists.append(filteredPickerItem(gear), filteredListItem(gear));
     });
+    lists.flush();
+    markGearsToOrder();
+}
+
+void Form1::markGearsToOrder()
+{
+    QSet<qint64> toOrder;
+    m_database.openNew();
+    m_database.forEachRow(statements::withMinimum, [&](const platform::Recordset &gear) {
+        if (piecesToOrder(gear.text(QStringLiteral("QTY")), gear.text(QStringLiteral("Min"))))
+            toOrder.insert(gear.text(QStringLiteral("ID")).toLongLong());
+    });
+    platform::markRecordRows(m_combo1, m_list1, QStringLiteral(" "), toOrder);
 }
 
 } // namespace gear_inventory

@@ -2,6 +2,7 @@
 
 #include "platform/store/databaseslots.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -20,6 +21,8 @@ class PickComboBox;
 }
 
 namespace gear_inventory {
+
+class ToOrderWindow;
 
 // Rodavo's window: the team's stock of gears, the edit fields of one gear record, and the
 // lists of all gears or of one type and module. Constructing it runs its start-up, which
@@ -55,6 +58,10 @@ private:
     // Lists the gears of the type in the type field and of the checked module, and empties
     // the edit fields; the last step of SAVE and DELETE, which the user cannot start.
     void refresh();
+    // From the list's menu: asks for the minimum stock of the gear of the list's current row;
+    // shows the window of the gears to order.
+    void setMinimum();
+    void showGearsToOrder();
 
     void emptyEditFields();
     void clearRecordLists();
@@ -62,6 +69,8 @@ private:
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
     void listGears(const QString &query, Layout layout);
+    // Marks the listed gears that are at or below their minimum stock.
+    void markGearsToOrder();
 
     platform::DatabaseSlots m_database;
 
@@ -89,6 +98,7 @@ private:
     QRadioButton *m_option6 = nullptr;
     QButtonGroup *m_typeOptions = nullptr;
     QButtonGroup *m_moduleOptions = nullptr;
+    QPointer<ToOrderWindow> m_toOrder;
 };
 
 } // namespace gear_inventory

@@ -95,6 +95,21 @@ QString deleteGear(qint64 id)
     return QStringLiteral("DELETE * FROM Gears WHERE id = ") + QString::number(id);
 }
 
+QString minimumOf(qint64 id)
+{
+    return QStringLiteral("SELECT ID, D, M, T, QTY, Min FROM Gears WHERE ID = ")
+           + QString::number(id);
+}
+
+QString setMinimum(qint64 id, const QString &minimum)
+{
+    const QString value = minimum.trimmed().isEmpty()
+                              ? QStringLiteral("NULL")
+                              : QString::number(minimum.trimmed().toLongLong());
+    return QStringLiteral("UPDATE Gears SET Min = ") + value + QStringLiteral(" WHERE ID = ")
+           + QString::number(id);
+}
+
 QString gearsOf(const QString &module, const QString &type)
 {
     return QStringLiteral("SELECT * FROM Gears where M= '") + module

@@ -40,11 +40,19 @@ inline const QString allByModule =
     QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC");
 inline const QString allByTeeth =
     QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY D ASC");
+// The gears that have a minimum stock, by type, module and tooth count.
+inline const QString withMinimum =
+    QStringLiteral("SELECT ID, D, M, T, QTY, Min FROM Gears WHERE Min IS NOT NULL "
+                   "ORDER BY T, M, D, ID");
 QString selectGear(qint64 id);
 QString insertGear(const QString &d, const QString &m, const QString &t, const QString &qty);
 QString updateGear(const QString &d, const QString &m, const QString &t, const QString &qty,
                    qint64 id);
 QString deleteGear(qint64 id);
+// A gear's type, module, tooth count and minimum stock.
+QString minimumOf(qint64 id);
+// Sets a gear's minimum stock (digits), or removes it (an empty text).
+QString setMinimum(qint64 id, const QString &minimum);
 // The gears of one module ("0.4", "0.6", "48", "64") and type ("C", "P"), by tooth count.
 QString gearsOf(const QString &module, const QString &type);
 } // namespace statements
@@ -67,6 +75,10 @@ inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
 inline const QString cleared = QStringLiteral("Valori Annullati ");
 inline const QString gearVanished =
     QStringLiteral("Il record scelto non esiste più: è stato eliminato");
+inline const QString minimumInvalid =
+    QStringLiteral("Scorta minima: un numero intero (solo cifre), vuoto per nessuna");
+inline const QString minimumRemoved = QStringLiteral("Scorta minima tolta: ");
+inline const QString minimumSet = QStringLiteral("Scorta minima %1: ");
 inline const QString gearVanishedOnSave = QStringLiteral(
     "Il record scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
 } // namespace messages

@@ -1,4 +1,5 @@
 #include "gear_inventory/form1.h"
+#include "gear_inventory/toorder.h"
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"
@@ -13,7 +14,8 @@ int main(int argc, char *argv[])
             "Magazzino ingranaggi della squadra (pignoni e corone): elenchi, ricerca, "
             "inserimento, modifica.")};
     const QString driveFolder = platform::defaultDriveFolder();
-    const auto tasks = platform::dataTasks(driveFolder, platform::gearRecords);
+    const auto tasks = platform::dataTasks(driveFolder, platform::gearRecords)
+                       + gear_inventory::toOrderTasks(driveFolder);
     if (const auto exitCode = platform::answerCommandLine(argc, argv, info, tasks))
         return *exitCode;
 

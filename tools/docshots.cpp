@@ -7,6 +7,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/location.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,6 +189,18 @@ int main(int argc, char *argv[])
         gear_inventory::Form1 rodavo(oldDrive.path());
         ok &= save(rodavo, docs + "/rodavo-importazione.png");
         ok &= saveWithMenu(rodavo, docs + "/rodavo-menu.png");
+    }
+
+    // The same stock with minimums: two gears at or below theirs, one above; and what to buy.
+    seed(oldDrive.path(), {"UPDATE Gears SET Min = 3 WHERE ID = 2",
+                           "UPDATE Gears SET Min = 1 WHERE ID = 13",
+                           "UPDATE Gears SET Min = 2 WHERE ID = 7"});
+    {
+        gear_inventory::Form1 rodavo(oldDrive.path());
+        ok &= save(rodavo, docs + "/rodavo-scorta-minima.png");
+        rodavo.findChild<QAction *>(QStringLiteral("DaOrdinare"))->trigger();
+        auto *toOrder = rodavo.findChild<QWidget *>(QStringLiteral("DaOrdinare"));
+        ok &= toOrder && save(*toOrder, docs + "/rodavo-da-ordinare.png");
     }
 
     QTemporaryDir stockDrive;

@@ -118,7 +118,8 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     QStringList texts;
     for (const QAction *action : list->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Esporta in CSV…", "Copia di sicurezza…"}));
+    EXPECT_EQ(texts, (QStringList{"Scorta minima…", "Da ordinare…", "", "Esporta in CSV…",
+                                  "Copia di sicurezza…"}));
 
     const QString csv = drive.path() + "/ingranaggi.csv";
     const QString copy = drive.path() + "/copia.sqlite";
@@ -200,6 +201,42 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
 
 // The tables of an Access file and one of them as CSV, for a user whose file the import
 // refuses or who wants other data out of it.
+TEST(GearCommandLine, ToOrderPrintsWhatTheWindowShows)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows programs keep their data on drive C: itself, which a test "
+                    "cannot move to a folder of its own";
+#endif
+    TempDrive drive;
+    ProgramRun run = rodavo(drive, {"--to-order"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Nessun ingranaggio è alla scorta minima o sotto.");
+
+    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', 1, 4), "
+               "(90, '48', 'C', 5, 2), (35, '64', 'P', 0, 0), (88, '0.6', 'C', NULL, 2)");
+    run = rodavo(drive, {"--to-order"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Corona modulo 0.6, 88 denti: 2 pezzi (a magazzino 0, minimo 2)\n"
+                       "Pignone modulo 48, 19 denti: 3 pezzi (a magazzino 1, minimo 4)\n"
+                       "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 0)");
+    EXPECT_EQ(run.err, "");
+
+    // It takes no value, and runs alone.
+    run = rodavo(drive, {"--to-order", "altro"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(", --to-order\n")) << run.err.toStdString();
+
+    // A database that cannot be read is reported.
+    QFile database(drive.path() + "/TKX/DB.sqlite");
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(QByteArray(4096, 'x'));
+    database.close();
+    run = rodavo(drive, {"--to-order"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.isEmpty());
+}
+
 TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
 {
     TempDrive drive;

@@ -1,4 +1,5 @@
 #include "gear_inventory/form1.h"
+#include "gear_inventory/gears.h"
 #include "platform/testkit/testing.h"
 
 #include <QApplication>
@@ -132,8 +133,9 @@ TEST(GearWindow, StartUpListsAllGearsByModuleText)
     RecordedStatements statements;
     gear_inventory::Form1 window(drive.path());
 
-    EXPECT_EQ(statements.texts(),
-              QStringList{"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC"});
+    // The list's statement, then the gears to mark.
+    EXPECT_EQ(statements.texts(), (QStringList{"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC",
+                                               gear_inventory::statements::withMinimum}));
     // Modules sort as text; records of one module keep the database's order.
     EXPECT_EQ(itemsOf(control<QComboBox>(window, "Combo1")),
               (QStringList{

@@ -162,7 +162,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
         // Otherwise an option that takes a value stands last, without it.
         const QString last = QCoreApplication::arguments().constLast();
         for (const CommandLineTask &task : tasks) {
-            if (last == QStringLiteral("--") + task.option || last == u'-' + task.option) {
+            if (!task.valueName.isEmpty()
+                && (last == QStringLiteral("--") + task.option || last == u'-' + task.option)) {
                 return refuse(QStringLiteral("manca ") + task.valueName
                               + QStringLiteral(" dopo ") + last);
             }
@@ -200,9 +201,10 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     if ((taskCount > 0 && found.size() > 1) || strayWords > 0) {
         QStringList allowed;
         for (const CommandLineTask &task : tasks) {
-            allowed << (QStringList{QStringLiteral("--") + task.option, task.valueName}
-                        + task.argumentNames)
-                           .join(u' ');
+            QStringList words = QStringList{QStringLiteral("--") + task.option, task.valueName}
+                                + task.argumentNames;
+            words.removeAll(QString());
+            allowed << words.join(u' ');
         }
         return refuse(allowed.isEmpty()
                           ? QStringLiteral("nessun argomento previsto oltre a --help e --version")

@@ -13,26 +13,6 @@ namespace platform {
 
 namespace {
 
-// Runs a command-line task: its message on standard output (on standard error when the
-// output is the task's data, and only when there is one) and 0, or the failure on standard
-// error and 1.
-int runTask(const std::function<QString()> &task, bool resultToError = false)
-{
-    try {
-        const QString result = task();
-        if (!resultToError)
-            printOut(result);
-        else if (!result.isEmpty())
-            printError(result);
-        return 0;
-    } catch (const Failure &failure) {
-        printError(failure.description());
-    } catch (const std::exception &error) {
-        printError(QString::fromLocal8Bit(error.what()));
-    }
-    return 1;
-}
-
 QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
     if (!QFileInfo(file).isFile())
@@ -70,6 +50,23 @@ QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 }
 
 } // namespace
+
+int runTask(const std::function<QString()> &task, bool resultToError)
+{
+    try {
+        const QString result = task();
+        if (!resultToError)
+            printOut(result);
+        else if (!result.isEmpty())
+            printError(result);
+        return 0;
+    } catch (const Failure &failure) {
+        printError(failure.description());
+    } catch (const std::exception &error) {
+        printError(QString::fromLocal8Bit(error.what()));
+    }
+    return 1;
+}
 
 QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &records)
 {

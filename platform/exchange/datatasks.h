@@ -5,7 +5,14 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace platform {
+
+// Runs a command-line task: its message on standard output (on standard error when the
+// output is the task's data, and only when there is one) and 0, or the failure on standard
+// error and 1.
+int runTask(const std::function<QString()> &task, bool resultToError = false);
 
 // The command-line tasks of a record-keeping program: --import-access, --export-csv, --backup
 // and --restore, each on the database under driveFolder.

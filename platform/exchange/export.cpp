@@ -12,27 +12,38 @@ namespace platform {
 
 namespace {
 
-// Writes the rows of a query as CSV: the header, then each row's fields as text. The file is
-// replaced only once all of it is on the disk.
+// Writes the rows of a query as CSV: the header, then each row's fields as text.
 qint64 writeCsv(const QString &driveFolder, const QString &query, const QStringList &columns,
                 const QString &file)
 {
     Connection connection;
     connection.open(accessConnectionString, driveFolder);
-    refuseDatabaseFileAsTarget(file, databaseFilePath(accessConnectionString, driveFolder));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Failure(whyNotWritten(file) + QStringLiteral(": ") + shownPath(file));
-    QString text = QStringLiteral("\uFEFF") + csvRecord(columns) + QStringLiteral("\r\n");
-    qint64 rows = 0;
+    QList<QStringList> records{columns};
     Recordset recordset;
     for (recordset.open(query, connection); !recordset.eof(); recordset.moveNext()) {
         QStringList fields;
         for (int i = 0; i < columns.size(); ++i)
             fields << recordset.textAt(i);
-        text += csvRecord(fields) + QStringLiteral("\r\n");
-        ++rows;
+        records << fields;
     }
+    recordset.close();
+    connection.close();
+    saveCsvFile(driveFolder, records, file);
+    return records.size() - 1;
+}
+
+} // namespace
+
+void saveCsvFile(const QString &driveFolder, const QList<QStringList> &records,
+                 const QString &file)
+{
+    refuseDatabaseFileAsTarget(file, databaseFilePath(accessConnectionString, driveFolder));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Failure(whyNotWritten(file) + QStringLiteral(": ") + shownPath(file));
+    QString text = QStringLiteral("\uFEFF");
+    for (const QStringList &record : records)
+        text += csvRecord(record) + QStringLiteral("\r\n");
     // A disk that fills up takes only a part of the text: every count is checked, and the file
     // replaces an earlier one only when all of it is on the disk.
     const QByteArray bytes = text.toUtf8();
@@ -41,10 +52,7 @@ qint64 writeCsv(const QString &driveFolder, const QString &query, const QStringL
         out.cancelWriting();
         throw Failure(reason + QStringLiteral(": ") + shownPath(file));
     }
-    return rows;
 }
-
-} // namespace
 
 qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file)
 {

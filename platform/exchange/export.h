@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -24,6 +25,11 @@ inline const RecordTable packRecords{QStringLiteral("Lipo"), QStringLiteral("pac
 // ends; no value is an empty field. The file is replaced only once complete. Gives the number
 // of rows written.
 qint64 exportCsv(const QString &driveFolder, const QString &table, const QString &file);
+
+// Writes records (the header first) as a CSV file with the rules of exportCsv, replaced only
+// once complete. The shared database's own files under driveFolder are refused as file.
+void saveCsvFile(const QString &driveFolder, const QList<QStringList> &records,
+                 const QString &file);
 
 // Writes the packs' history (LipoLog) with the same rules: a header row, then one row per entry
 // in pack and date order, the table's columns followed by the pack's P and M. Gives the number

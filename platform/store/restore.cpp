@@ -246,8 +246,9 @@ QString keepReplaced(const QString &target, const QString &database)
         const QString kept = reserveKeptName(folder);
         replaceFile(target, kept, database);
         for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-            if (QFileInfo::exists(target + QLatin1String(suffix)))
-                replaceFile(target + QLatin1String(suffix), kept + QLatin1String(suffix), database);
+            const QString file = target + QLatin1String(suffix);
+            if (QFileInfo::exists(file))
+                replaceFile(file, kept + QLatin1String(suffix), database);
         }
         return kept;
     }

@@ -137,10 +137,9 @@ public:
         const bool selected = item.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(item.font);
-        const QVariant foreground = index.data(Qt::ForegroundRole);
         painter->setPen(selected ? item.palette.color(group, QPalette::HighlightedText)
-                        : foreground.canConvert<QBrush>()
-                            ? foreground.value<QBrush>().color()
+                        : index.data(attentionRole).toBool()
+                            ? warningColour(item.palette)
                             : item.palette.color(group, QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         painter->drawText(QRectF(area.adjusted(margin, 0, 0, 0)), text, rowLayout(item.font));
@@ -411,6 +410,42 @@ void setFieldText(QWidget *field, const QString &text)
         other->setEditText(text);
     else
         writeText(static_cast<QLineEdit *>(field), text);
+}
+
+QColor warningColour(const QPalette &palette)
+{
+    // A dark red for light backgrounds and a light one for dark backgrounds: whichever stands
+    // out more from the list's background, by the relative luminance of sRGB colours.
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](qreal c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+               + 0.0722 * linear(colour.blueF());
+    };
+    const qreal base = luminance(palette.color(QPalette::Base));
+    const QColor darkRed(0xb0, 0x00, 0x20);
+    const QColor lightRed(0xff, 0x9e, 0x96);
+    // Contrast grows with the distance of the two luminances on this scale.
+    const qreal againstDark = (base + 0.05) / (luminance(darkRed) + 0.05);
+    const qreal againstLight = (luminance(lightRed) + 0.05) / (base + 0.05);
+    return againstDark >= againstLight ? darkRed : lightRed;
+}
+
+void markRecordRows(PickComboBox *picker, QListWidget *list, const QString &cut,
+                    const QSet<qint64> &ids)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const bool marked = ids.contains(recordIdFromItem(item->text(), cut));
+        // Rows keep no data while they are not marked, so that a list of thousands stays
+        // light; only changes are written.
+        const QVariant mark = marked ? QVariant(true) : QVariant();
+        if (item->data(attentionRole).toBool() != marked)
+            item->setData(attentionRole, mark);
+        if (row < picker->count() && picker->itemData(row, attentionRole).toBool() != marked)
+            picker->setItemData(row, mark, attentionRole);
+    }
 }
 
 RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -70,6 +71,20 @@ private:
     bool m_sorted = false;
     bool m_notAPick = false;
 };
+
+// The item data role (a bool) of a record row that needs attention: the rows' drawing shows
+// its text in warningColour().
+inline constexpr int attentionRole = Qt::UserRole + 1;
+
+// The colour of the text of rows that need attention: a red that reads well on the list's
+// background, light or dark.
+QColor warningColour(const QPalette &palette);
+
+// Marks the rows of a record list, and the same rows of its record picker (the two hold the
+// same records in the same order), whose record ID is one of ids as needing attention, and
+// unmarks the others. The ID begins each row, before the first occurrence of cut.
+void markRecordRows(PickComboBox *picker, QListWidget *list, const QString &cut,
+                    const QSet<qint64> &ids);
 
 // The windows' record picker and record list, which always hold the same records in the same
 // order. Rows are gathered and added in one go when flush() runs or the object goes away, so

@@ -1,11 +1,14 @@
 #include "platform/ui/datamenu.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/operation.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace platform {
@@ -15,6 +18,12 @@ namespace {
 std::function<QString(const QString &)> &saveFileAnswer()
 {
     static std::function<QString(const QString &)> answer;
+    return answer;
+}
+
+std::function<std::optional<QString>(const QString &)> &wholeNumberAnswer()
+{
+    static std::function<std::optional<QString>(const QString &)> answer;
     return answer;
 }
 
@@ -55,6 +64,34 @@ SaveFileAnswer::SaveFileAnswer(std::function<QString(const QString &)> answer)
 SaveFileAnswer::~SaveFileAnswer()
 {
     saveFileAnswer() = std::move(m_previous);
+}
+
+std::optional<QString> askWholeNumber(QWidget *parent, const QString &caption,
+                                      const QString &label, const QString &current)
+{
+    if (const auto &answer = wholeNumberAnswer())
+        return answer(label);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextValue(current);
+    // Digits are the only characters typed; control keys (Return, Escape, Ctrl+V) still work
+    // the dialog, and what a paste brings is checked by the caller.
+    if (auto *box = dialog.findChild<QLineEdit *>())
+        installKeyFilter(box, [](int code) { return code < 0x20 || isDigitKey(code); });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+WholeNumberAnswer::WholeNumberAnswer(
+    std::function<std::optional<QString>(const QString &)> answer)
+    : m_previous(std::exchange(wholeNumberAnswer(), std::move(answer)))
+{}
+
+WholeNumberAnswer::~WholeNumberAnswer()
+{
+    wholeNumberAnswer() = std::move(m_previous);
 }
 
 void addDataMenu(QListWidget *list, QLabel *status, const QString &driveFolder,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -36,6 +37,25 @@ public:
 
 private:
     std::function<QString(const QString &)> m_previous;
+};
+
+// Asks for a whole number (the box takes typed digits only), showing current; an empty answer
+// is empty text, and nullopt means that the user cancelled. The question is a small dialog unless
+// a test has put an answer in its place.
+std::optional<QString> askWholeNumber(QWidget *parent, const QString &caption,
+                                      const QString &label, const QString &current);
+
+// Answers askWholeNumber() in place of the dialog while it lives.
+class WholeNumberAnswer
+{
+public:
+    explicit WholeNumberAnswer(std::function<std::optional<QString>(const QString &label)> answer);
+    ~WholeNumberAnswer();
+    WholeNumberAnswer(const WholeNumberAnswer &) = delete;
+    WholeNumberAnswer &operator=(const WholeNumberAnswer &) = delete;
+
+private:
+    std::function<std::optional<QString>(const QString &)> m_previous;
 };
 
 } // namespace platform

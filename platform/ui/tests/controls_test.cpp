@@ -1,4 +1,5 @@
 #include "platform/ui/controls.h"
+#include "platform/ui/datamenu.h"
 #include "platform/store/failure.h"
 #include "platform/testkit/testing.h"
 
@@ -10,10 +11,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace platform;
@@ -348,6 +351,50 @@ TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
     EXPECT_EQ(picker.itemText(1), "2 picker");
     EXPECT_EQ(list.item(1)->text(), "2 list");
     EXPECT_EQ(picker.text(), "");
+}
+
+// The warning colour keeps a contrast of at least 4.5:1 (the usual rule for text) with the
+// list's background on light and dark palettes.
+TEST(RecordLists, TheWarningColourReadsOnLightAndDarkPalettes)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](qreal c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+               + 0.0722 * channel(colour.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const qreal la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const QColor base : {QColor(Qt::white), QColor(0xf0, 0xf0, 0xf0),
+                              QColor(0x1e, 0x1e, 0x1e), QColor(0x2d, 0x2d, 0x2d),
+                              QColor(0x42, 0x42, 0x42)}) {
+        QPalette palette;
+        palette.setColor(QPalette::Base, base);
+        EXPECT_GE(contrast(warningColour(palette), base), 4.5) << base.name().toStdString();
+    }
+}
+
+// The question of a whole number takes digits only; Return gives what was typed.
+TEST(Questions, TheWholeNumberDialogTakesDigitsOnly)
+{
+    QWidget window;
+    std::optional<QString> typed;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *box = dialog->findChild<QLineEdit *>();
+        EXPECT_EQ(box->text(), "4");
+        box->selectAll();
+        QTest::keyClicks(box, "1a-2 ,5");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    typed = askWholeNumber(&window, "Scorta minima", "Pignone", "4");
+    EXPECT_EQ(typed, "125");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(askWholeNumber(&window, "Scorta minima", "Pignone", ""), std::nullopt);
 }
 
 TEST(ListItems, RecordIdIsReadBackFromTheStartOfAnItem)

@@ -1,0 +1,116 @@
+#include "gear_inventory/toorder.h"
+
+#include "platform/store/connection.h"
+#include "platform/exchange/datatasks.h"
+#include "platform/store/location.h"
+
+#include <limits>
+
+namespace gear_inventory {
+
+namespace {
+
+// A whole number written with digits (a sign allowed), spaces around it ignored.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+QString typeName(const QString &type)
+{
+    if (type == QLatin1String("P"))
+        return QStringLiteral("Pignone");
+    if (type == QLatin1String("C"))
+        return QStringLiteral("Corona");
+    return QStringLiteral("Tipo ") + type;
+}
+
+QString pieces(qint64 count)
+{
+    return QString::number(count)
+           + (count == 1 ? QStringLiteral(" pezzo") : QStringLiteral(" pezzi"));
+}
+
+} // namespace
+
+QString gearName(const GearRow &gear)
+{
+    return typeName(gear.t) + QStringLiteral(" modulo ") + gear.m + QStringLiteral(", ") + gear.d
+           + QStringLiteral(" denti");
+}
+
+std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum)
+{
+    const std::optional<qint64> least = wholeNumber(minimum);
+    const std::optional<qint64> inStock =
+        qty.trimmed().isEmpty() ? std::optional<qint64>(0) : wholeNumber(qty);
+    if (!least || !inStock || *inStock > *least)
+        return std::nullopt;
+    qint64 missing = 0;
+    // Stored values come from any program: a difference beyond the range is as many as can be
+    // counted.
+    if (__builtin_sub_overflow(*least, *inStock, &missing))
+        missing = std::numeric_limits<qint64>::max();
+    return std::max<qint64>(missing, 1);
+}
+
+QList<GearToOrder> readGearsToOrder(const QString &driveFolder)
+{
+    platform::Connection connection;
+    connection.open(platform::accessConnectionString, driveFolder);
+    platform::Recordset recordset;
+    QList<GearToOrder> gears;
+    for (recordset.open(statements::withMinimum, connection); !recordset.eof();
+         recordset.moveNext()) {
+        const QString minimum = recordset.text(QStringLiteral("Min"));
+        const GearRow gear = currentGear(recordset);
+        if (const std::optional<qint64> count = piecesToOrder(gear.qty, minimum))
+            gears.append({gear, minimum, *count});
+    }
+    return gears;
+}
+
+QString toOrderText(const QList<GearToOrder> &gears)
+{
+    if (gears.isEmpty())
+        return QStringLiteral("Nessun ingranaggio è alla scorta minima o sotto.\n");
+    QString text;
+    for (const GearToOrder &item : gears) {
+        const GearRow &gear = item.gear;
+        text += gearName(gear) + QStringLiteral(": ") + pieces(item.pieces)
+                + QStringLiteral(" (a magazzino ")
+                + (gear.qty.trimmed().isEmpty() ? QStringLiteral("0") : gear.qty)
+                + QStringLiteral(", minimo ") + item.minimum + QStringLiteral(")\n");
+    }
+    return text;
+}
+
+QList<QStringList> toOrderRecords(const QList<GearToOrder> &gears)
+{
+    QList<QStringList> records{{QStringLiteral("ID"), QStringLiteral("T"), QStringLiteral("M"),
+                                QStringLiteral("D"), QStringLiteral("QTY"), QStringLiteral("Min"),
+                                QStringLiteral("Da ordinare")}};
+    for (const GearToOrder &item : gears) {
+        const GearRow &gear = item.gear;
+        records << QStringList{gear.id,  gear.t,       gear.m,
+                               gear.d,   gear.qty,     item.minimum,
+                               QString::number(item.pieces)};
+    }
+    return records;
+}
+
+QList<platform::CommandLineTask> toOrderTasks(const QString &driveFolder)
+{
+    return {{QStringLiteral("to-order"), QString(),
+             QStringLiteral("Elenca gli ingranaggi alla scorta minima o sotto, con quanti "
+                            "pezzi ordinare."),
+             [=](const QString &, const QStringList &) {
+                 return platform::runTask([&] {
+                     return toOrderText(readGearsToOrder(driveFolder)).chopped(1);
+                 });
+             }}};
+}
+
+} // namespace gear_inventory

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gear_inventory/gears.h"
+#include "platform/exchange/commandline.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace gear_inventory {
+
+// How many pieces of a gear to buy, from the texts of its QTY and its minimum (Min): none
+// (nullopt) while it has no minimum or its stock is above it; at or below the minimum, as
+// many as bring it back to the minimum, and at least one. No QTY counts as none in stock; a
+// QTY or minimum that is not a whole number is not compared.
+std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum);
+
+// A gear as people name it: "Pignone modulo 48, 19 denti".
+QString gearName(const GearRow &gear);
+
+// A gear at or below its minimum stock.
+struct GearToOrder
+{
+    GearRow gear;
+    QString minimum;
+    qint64 pieces = 0;
+};
+
+// The gears at or below their minimum, by type, module and tooth count, read from the shared
+// database under driveFolder.
+QList<GearToOrder> readGearsToOrder(const QString &driveFolder);
+
+// The list as text, a line per gear ("Pignone modulo 48, 19 denti: 3 pezzi (a magazzino 1,
+// minimo 4)"), or a line saying that nothing is to be bought.
+QString toOrderText(const QList<GearToOrder> &gears);
+
+// The list as CSV records: a header, then a record per gear.
+QList<QStringList> toOrderRecords(const QList<GearToOrder> &gears);
+
+// Rodavo's command-line task --to-order: prints toOrderText() of the shared database.
+QList<platform::CommandLineTask> toOrderTasks(const QString &driveFolder);
+
+} // namespace gear_inventory
