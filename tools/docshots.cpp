@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -214,10 +213,7 @@ int main(int argc, char *argv[])
         gear_calc::Form1 trimbel(stockDrive.path());
         trimbel.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
         click(trimbel, "Command1");
-        // The module ends each row: the list is shown scrolled to the rows' ends.
-        trimbel.show();
-        auto *list = trimbel.findChild<QListWidget *>(QStringLiteral("List1"));
-        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        // Each row shows whole, the module at its end.
         ok &= save(trimbel, docs + "/trimbel-magazzino.png");
     }
 

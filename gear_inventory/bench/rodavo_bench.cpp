@@ -27,16 +27,20 @@ namespace {
 const char *const kinds[][2] = {{"P", "48"}, {"C", "0.4"}, {"C", "48"}, {"P", "64"}};
 
 // A drive folder whose table holds count gears; a quarter of them are pinions of module 48.
+// Every gear has a minimum stock, and about a third are at or below it, so that the lists
+// mark many rows.
 void seedGears(const QString &drive, int count)
 {
     platform::Connection connection;
     connection.open(platform::accessConnectionString, drive);
     QStringList inserts;
     for (int i = 0; i < count; ++i) {
-        inserts << QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES (%1, '%2', '%3', %4)")
+        inserts << QStringLiteral("INSERT INTO Gears (D, M, T, QTY, Min) "
+                                  "VALUES (%1, '%2', '%3', %4, %5)")
                        .arg(10 + i % 100)
                        .arg(QLatin1String(kinds[i % 4][1]), QLatin1String(kinds[i % 4][0]))
-                       .arg(i % 7);
+                       .arg(i % 7)
+                       .arg(i % 5);
     }
     benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
                       inserts);

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,14 @@ TEST_F(MinimumWindow, TheMenuSetsAndRemovesAGearsMinimum)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(status(), messages::pickAnItem);
 
-    selectRowOf("3");
+    // A right click on a row makes it the row whose gear the menu acts on.
+    for (int row = 0; row < list()->count(); ++row) {
+        if (list()->item(row)->text().startsWith("3 ")) {
+            const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+            QTest::mousePress(list()->viewport(), Qt::RightButton, {}, rect.center());
+            QTest::mouseRelease(list()->viewport(), Qt::RightButton, {}, rect.center());
+        }
+    }
     answer = "7";
     trigger("ScortaMinima");
     EXPECT_EQ(asked,

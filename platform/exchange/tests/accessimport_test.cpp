@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -195,10 +196,16 @@ TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
     TempDrive drive;
     drive.putAccessFile("team.mdb");
     QStringList messages(2);
-    std::thread first([&] { messages[0] = importAtStart(drive.path()); });
-    std::thread second([&] { messages[1] = importAtStart(drive.path()); });
-    first.join();
-    second.join();
+    // Qt's own threads: a thread that Qt adopts (std::thread) crashes now and then in Qt's
+    // clean-up of it under Wine once it has run a process.
+    const std::unique_ptr<QThread> first(
+        QThread::create([&] { messages[0] = importAtStart(drive.path()); }));
+    const std::unique_ptr<QThread> second(
+        QThread::create([&] { messages[1] = importAtStart(drive.path()); }));
+    first->start();
+    second->start();
+    first->wait();
+    second->wait();
     messages.sort();
     EXPECT_EQ(messages, (QStringList{"", teamMessage}));
     EXPECT_EQ(countOf(drive, "Gears"), 11);

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -287,47 +288,52 @@ TEST(RecordLists, RowsKeepWindowsTabStopsAndAreNeverElided)
 }
 
 // A list whose usual rows do not fit gets a smaller font in which they do, down to seven
-// tenths of its size; a list whose rows fit keeps its font.
+// tenths of its size; a list whose rows fit keeps its font. The list's width is set from the
+// row's own width, whatever font the system gives.
 TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
 {
     const QString row = "99999   -      Denti  123\t     Modulo  0.6\tTipo  C\t   QTY   9999";
+    QListWidget probe;
+    setUpRecordList(&probe);
+    probe.addItem(row);
+    const int rowWidth = probe.sizeHintForIndex(probe.model()->index(0, 0)).width();
+    // The frame and the vertical scroll bar, which a list of many rows shows.
+    const int around = 2 * probe.frameWidth()
+                       + probe.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &probe);
     struct Case {
         const char *name;
-        int pointSize;
-        QString row;
-        bool shrinks;     // the list gets a smaller font
-        bool fitsAtLeast; // the rows fit once the font is chosen
+        double widthOfRow; // the room for the text, as a share of the row's width
+        bool shrinks;
+        bool fits;
     };
     const Case cases[] = {
-        {"fits as it is", 9, row, false, true},
-        {"too wide in a large font", 12, row, true, true},
-        {"too wide at any readable size", 9, row + row + row, true, false},
+        {"fits as it is", 1.05, false, true},
+        {"fits in a smaller font", 0.85, true, true},
+        {"too wide at any readable size", 0.5, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QListWidget list;
-        QFont font = list.font();
-        font.setPointSize(c.pointSize);
-        list.setFont(font);
-        list.resize(470, 270);
+        const QFont font = list.font();
+        list.resize(int(c.widthOfRow * rowWidth) + around, 270);
         setUpRecordList(&list);
-        fitRowsToWidth(&list, {row.left(10), c.row});
+        fitRowsToWidth(&list, {row.left(10), row});
         // Many rows, so that the vertical scroll bar takes its room.
-        appendRows(&list, QStringList(40, c.row));
+        appendRows(&list, QStringList(40, row));
         list.show();
         QApplication::processEvents();
-        EXPECT_GE(list.font().pointSizeF(), 0.7 * c.pointSize);
-        if (c.fitsAtLeast) {
+        EXPECT_GE(list.font().pointSizeF(), 0.7 * font.pointSizeF());
+        if (c.shrinks)
+            EXPECT_LT(list.font().pointSizeF(), font.pointSizeF());
+        else
+            EXPECT_EQ(list.font(), font);
+        const int shownWidth = list.sizeHintForIndex(list.model()->index(0, 0)).width();
+        if (c.fits) {
             EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
-            EXPECT_LE(list.sizeHintForIndex(list.model()->index(0, 0)).width(),
-                      list.viewport()->width());
+            EXPECT_LE(shownWidth, list.viewport()->width());
         } else {
             EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
         }
-        if (c.shrinks)
-            EXPECT_LT(list.font().pointSizeF(), c.pointSize);
-        else
-            EXPECT_EQ(list.font(), font);
     }
 }
 
