@@ -449,6 +449,9 @@ void Form1::markGearsToOrder()
             toOrder.insert(gear.text(QStringLiteral("ID")).toLongLong());
     });
     platform::markRecordRows(m_combo1, m_list1, QStringLiteral(" "), toOrder);
+    // An open window of the gears to order follows the stock as the lists do.
+    if (m_toOrder && m_toOrder->isVisible())
+        m_toOrder->reload();
 }
 
 } // namespace gear_inventory

@@ -239,7 +239,12 @@ TEST_F(MinimumWindow, TheGearsToOrderAreShownCopiedAndSavedAsCsv)
     EXPECT_EQ(fileContents(csv), "\xEF\xBB\xBFID,T,M,D,QTY,Min,Da ordinare\r\n"
                                  "2,P,48,19,1,2,1\r\n4,P,64,35,,1,1\r\n");
 
-    // Opened again, the same window shows the stock as it is now.
+    // Open, it follows what the lists show; opened again, it is the same window.
+    drive.exec("UPDATE Gears SET QTY = 1 WHERE ID = 4");
+    get<QPushButton>("Command1")->click();
+    EXPECT_EQ(toOrder->findChild<QPlainTextEdit *>("Testo")->toPlainText(),
+              "Pignone modulo 48, 19 denti: 1 pezzo (a magazzino 1, minimo 2)\n"
+              "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 1, minimo 1)\n");
     drive.exec("UPDATE Gears SET QTY = 9");
     trigger("DaOrdinare");
     EXPECT_EQ(window->findChildren<QWidget *>("DaOrdinare").size(), 1);

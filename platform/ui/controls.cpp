@@ -496,7 +496,9 @@ void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
     // Rows of usual values may need the vertical scroll bar's room too.
     const int room = list->contentsRect().width()
                      - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const auto widest = [&](const QFont &font) {
+    // Whether the usual rows fit the room in a font, with a space at least before each tab
+    // stop: text that ends right at a stop would run into the next column.
+    const auto fits = [&](const QFont &font) {
         QStyleOptionViewItem item;
         item.initFrom(list);
         item.widget = list;
@@ -504,21 +506,36 @@ void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
         item.fontMetrics = QFontMetrics(font);
         item.features = QStyleOptionViewItem::HasDisplay;
         item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        int width = 0;
+        const QFontMetricsF metrics(font);
+        const qreal stop = rowLayout(font).tabStopDistance();
+        const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
         for (const QString &row : usualRows) {
             item.text = row;
-            width = std::max(width, rowSize(item).width());
+            if (rowSize(item).width() > room)
+                return false;
+            const QStringList columns = oneLine(row).split(QLatin1Char('\t'));
+            qreal x = 0;
+            for (qsizetype i = 0; i + 1 < columns.size(); ++i) {
+                x += metrics.horizontalAdvance(columns.at(i));
+                const qreal next = (std::floor(x / stop) + 1) * stop;
+                if (next - x < space / 2)
+                    return false;
+                x = next;
+            }
         }
-        return width;
+        return true;
     };
-    // The list's own font while the rows fit; otherwise the same font a step smaller each
-    // time, down to seven tenths of its size, below which it would no longer read easily.
+    // The list's own font while the rows fit. Otherwise the same font narrower, down to three
+    // quarters of its width, which keeps the letters' height and strokes; then also smaller,
+    // down to seven tenths of its size, below which it would no longer read easily.
     const QFont own = list->font();
     const bool inPoints = own.pointSizeF() > 0;
     const qreal size = inPoints ? own.pointSizeF() : own.pixelSize();
     const qreal step = inPoints ? 0.5 : 1;
     QFont font = own;
-    for (qreal smaller = size; widest(font) > room && smaller - step >= 0.7 * size;) {
+    for (int stretch = 95; !fits(font) && stretch >= 75; stretch -= 5)
+        font.setStretch(stretch);
+    for (qreal smaller = size; !fits(font) && smaller - step >= 0.7 * size;) {
         smaller -= step;
         if (inPoints)
             font.setPointSizeF(smaller);

@@ -95,7 +95,7 @@ TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
 TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
 {
     TempDrive drive;
-    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', 1, 3)");
     std::atomic<bool> writing = true;
     std::atomic<int> saved = 0;
     std::thread writer([&] {
@@ -134,6 +134,7 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("DB-sostituito-")) << kept.toStdString();
     EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(database).absolutePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears").value(0).value(0).toLongLong(), rows);
+    EXPECT_EQ(drive.rows("SELECT Min FROM Gears WHERE ID = 1"), (QList<QStringList>{{"3"}}));
     Connection old;
     old.openPathReadOnly(kept);
     check.open("SELECT COUNT(*) AS N FROM Gears", old);

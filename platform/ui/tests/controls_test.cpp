@@ -287,8 +287,8 @@ TEST(RecordLists, RowsKeepWindowsTabStopsAndAreNeverElided)
     EXPECT_EQ(drawn("Orion\r\nPro\tQTY 12").first, drawn("Orion Pro\tQTY 12").first);
 }
 
-// A list whose usual rows do not fit gets a smaller font in which they do, down to seven
-// tenths of its size; a list whose rows fit keeps its font. The list's width is set from the
+// A list whose usual rows do not fit gets a narrower and smaller font in which they do, within
+// limits; a list whose rows fit keeps its font. The list's width is set from the
 // row's own width, whatever font the system gives.
 TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
 {
@@ -308,7 +308,7 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
     };
     const Case cases[] = {
         {"fits as it is", 1.05, false, true},
-        {"fits in a smaller font", 0.85, true, true},
+        {"fits in a narrower font", 0.85, true, true},
         {"too wide at any readable size", 0.5, true, false},
     };
     for (const Case &c : cases) {
@@ -322,9 +322,11 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
         appendRows(&list, QStringList(40, row));
         list.show();
         QApplication::processEvents();
+        // Narrower to three quarters of its width, then smaller to seven tenths of its size.
         EXPECT_GE(list.font().pointSizeF(), 0.7 * font.pointSizeF());
+        EXPECT_GE(list.font().stretch(), c.shrinks ? 75 : font.stretch());
         if (c.shrinks)
-            EXPECT_LT(list.font().pointSizeF(), font.pointSizeF());
+            EXPECT_NE(list.font(), font);
         else
             EXPECT_EQ(list.font(), font);
         const int shownWidth = list.sizeHintForIndex(list.model()->index(0, 0)).width();
