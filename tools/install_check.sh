@@ -64,9 +64,10 @@ unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
     -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
     -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \
     -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright)$' \
-    -e '^\./share/doc/tkx-racing-tools/(trimbel-magazzino\.png|changelog\.gz)$' \
+    -e '^\./share/doc/tkx-racing-tools/changelog\.gz$' \
     -e '^\./share/doc/tkx-racing-tools/rodavo-(importazione|menu)\.png$' \
-    -e '^\./share/doc/tkx-racing-tools/(windows-)?celvane-storico\.png$' \
+    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(scorta-minima|da-ordinare)\.png$' \
+    -e '^\./share/doc/tkx-racing-tools/(windows-)?(celvane-storico|trimbel-magazzino)\.png$' \
     || true)
 if [ -n "$unexpected" ]; then
     echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1))
