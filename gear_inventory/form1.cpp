@@ -25,6 +25,20 @@ using platform::showStatus;
 
 namespace gear_inventory {
 
+namespace {
+
+// The place of a field in the recordset's rows, or -1 when it has no such field.
+int columnOf(const platform::Recordset &recordset, const QString &field)
+{
+    for (int i = 0; !recordset.columnName(i).isNull(); ++i) {
+        if (recordset.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 Form1::Form1(const QString &driveFolder, QWidget *parent)
     : QWidget(parent), m_database(driveFolder)
 {
@@ -379,7 +393,7 @@ void Form1::setMinimum()
         showStatus(m_label1, (removed ? messages::minimumRemoved
                                       : messages::minimumSet.arg(answer->trimmed().toLongLong()))
                                  + gearName(gear));
-        markGearsToOrder();
+        markGearsToOrder(platform::recordIds(m_list1, QStringLiteral(" ")));
     });
 }
 
@@ -429,26 +443,38 @@ QString Form1::checkedModule() const
 void Form1::listGears(const QString &query, Layout layout)
 {
     platform::RecordLists lists(m_combo1, m_list1);
+    // A statement that reads every column brings each gear's minimum with it; the others
+    // leave the marks to a statement of their own. The place of Min: -1 when it is not read.
+    std::optional<int> minimumColumn;
+    QList<qint64> rowIds;
     m_database.forEachRow(query, [&](const platform::Recordset &row) {
+        if (!minimumColumn)
+            minimumColumn = columnOf(row, QStringLiteral("Min"));
         const GearRow gear = currentGear(row);
+        rowIds << gear.id.toLongLong();
+        const bool toOrder = *minimumColumn >= 0 && !row.isNullAt(*minimumColumn)
+                             && piecesToOrder(gear.qty, row.textAt(*minimumColumn));
         if (layout == Layout::FullList)
-            lists.append(fullPickerItem(gear), fullListItem(gear));
+            lists.append(fullPickerItem(gear), fullListItem(gear), toOrder);
         else
-            lists.append(filteredPickerItem(gear), filteredListItem(gear));
+            lists.append(filteredPickerItem(gear), filteredListItem(gear), toOrder);
     });
     lists.flush();
-    markGearsToOrder();
+    if (minimumColumn == -1)
+        markGearsToOrder(rowIds);
+    else if (m_toOrder && m_toOrder->isVisible())
+        m_toOrder->reload();
 }
 
-void Form1::markGearsToOrder()
+void Form1::markGearsToOrder(const QList<qint64> &rowIds)
 {
     QSet<qint64> toOrder;
     m_database.openNew();
-    m_database.forEachRow(statements::withMinimum, [&](const platform::Recordset &gear) {
-        if (piecesToOrder(gear.text(QStringLiteral("QTY")), gear.text(QStringLiteral("Min"))))
-            toOrder.insert(gear.text(QStringLiteral("ID")).toLongLong());
+    m_database.forEachRow(statements::mayNeedOrdering, [&](const platform::Recordset &gear) {
+        if (gear.valueAt(1).toLongLong() == 1 || piecesToOrder(gear.textAt(2), gear.textAt(3)))
+            toOrder.insert(gear.valueAt(0).toLongLong());
     });
-    platform::markRecordRows(m_combo1, m_list1, QStringLiteral(" "), toOrder);
+    platform::markRecordRows(m_combo1, m_list1, rowIds, toOrder);
     // An open window of the gears to order follows the stock as the lists do.
     if (m_toOrder && m_toOrder->isVisible())
         m_toOrder->reload();

@@ -69,9 +69,9 @@ private:
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
     void listGears(const QString &query, Layout layout);
-    // Marks the listed gears that are at or below their minimum stock, and reads the window of
-    // the gears to order again if it is open.
-    void markGearsToOrder();
+    // Marks the listed gears that are at or below their minimum stock (rowIds: the gear of
+    // each row), and reads the window of the gears to order again if it is open.
+    void markGearsToOrder(const QList<qint64> &rowIds);
 
     platform::DatabaseSlots m_database;
 

@@ -44,9 +44,11 @@ QString gearName(const GearRow &gear)
 std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum)
 {
     const std::optional<qint64> least = wholeNumber(minimum);
+    if (!least)
+        return std::nullopt;
     const std::optional<qint64> inStock =
         qty.trimmed().isEmpty() ? std::optional<qint64>(0) : wholeNumber(qty);
-    if (!least || !inStock || *inStock > *least)
+    if (!inStock || *inStock > *least)
         return std::nullopt;
     qint64 missing = 0;
     // Stored values come from any program: a difference beyond the range is as many as can be

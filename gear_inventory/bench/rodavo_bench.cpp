@@ -27,12 +27,13 @@ namespace {
 const char *const kinds[][2] = {{"P", "48"}, {"C", "0.4"}, {"C", "48"}, {"P", "64"}};
 
 // A drive folder whose table holds count gears; a quarter of them are pinions of module 48.
-// Every gear has a minimum stock, and about a third are at or below it, so that the lists
-// mark many rows.
+// One gear in ten has a minimum stock (TKX_BENCH_MINIMUMS=all: every gear), and four in ten
+// of those are at or below it, so that the lists mark rows.
 void seedGears(const QString &drive, int count)
 {
     platform::Connection connection;
     connection.open(platform::accessConnectionString, drive);
+    const bool everyGear = qEnvironmentVariable("TKX_BENCH_MINIMUMS") == QLatin1String("all");
     QStringList inserts;
     for (int i = 0; i < count; ++i) {
         inserts << QStringLiteral("INSERT INTO Gears (D, M, T, QTY, Min) "
@@ -40,7 +41,8 @@ void seedGears(const QString &drive, int count)
                        .arg(10 + i % 100)
                        .arg(QLatin1String(kinds[i % 4][1]), QLatin1String(kinds[i % 4][0]))
                        .arg(i % 7)
-                       .arg(i % 5);
+                       .arg(everyGear || i % 10 == 0 ? QString::number(i % 5)
+                                                     : QStringLiteral("NULL"));
     }
     benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
                       inserts);

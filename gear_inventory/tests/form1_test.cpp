@@ -135,7 +135,7 @@ TEST(GearWindow, StartUpListsAllGearsByModuleText)
 
     // The list's statement, then the gears to mark.
     EXPECT_EQ(statements.texts(), (QStringList{"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC",
-                                               gear_inventory::statements::withMinimum}));
+                                               gear_inventory::statements::mayNeedOrdering}));
     // Modules sort as text; records of one module keep the database's order.
     EXPECT_EQ(itemsOf(control<QComboBox>(window, "Combo1")),
               (QStringList{

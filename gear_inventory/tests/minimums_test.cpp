@@ -89,7 +89,7 @@ protected:
         return window->findChild<T *>(QLatin1String(name));
     }
     QListWidget *list() const { return get<QListWidget>("List1"); }
-    QComboBox *picker() const { return get<QComboBox>("Combo1"); }
+    platform::PickComboBox *picker() const { return get<platform::PickComboBox>("Combo1"); }
     QString status() const { return get<QLabel>("Label1")->text(); }
     // The IDs of the rows marked in the list, after checking that the picker marks the same.
     QStringList markedIds() const
@@ -97,7 +97,7 @@ protected:
         QStringList ids;
         for (int row = 0; row < list()->count(); ++row) {
             const bool marked = list()->item(row)->data(platform::attentionRole).toBool();
-            EXPECT_EQ(picker()->itemData(row, platform::attentionRole).toBool(), marked);
+            EXPECT_EQ(picker()->isRowMarked(row), marked);
             if (marked)
                 ids << list()->item(row)->text().section(' ', 0, 0);
         }
@@ -159,6 +159,46 @@ TEST_F(MinimumWindow, EveryListThatRodavoFillsMarksTheGearsToOrder)
         const bool marked = list()->item(row)->data(platform::attentionRole).toBool();
         EXPECT_EQ(rowHasWarningPixels(row), marked) << list()->item(row)->text().toStdString();
     }
+}
+
+// The lists that read every column judge each row as it comes; start-up and LOAD ALL ask the
+// database for the gears to mark. Both give the rule's answer for any stored values.
+TEST(MinimumMarks, EveryWayOfListingMarksTheGearsTheRuleNames)
+{
+    const char *const stored[][2] = {
+        {"1", "4"},     {"2", "2"},   {"5", "2"},    {"NULL", "3"},   {"0", "0"},
+        {"'2,5'", "4"}, {"1", "'tre'"}, {"-2", "1"}, {"''", "2"},     {"' 3 '", "3"},
+        {"3", "' 3 '"}, {"2.0", "2"}, {"7", "NULL"}, {"'12'", "'12'"}};
+    TempDrive drive;
+    for (const auto &[qty, minimum] : stored) {
+        drive.exec(QString("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', %1, %2)")
+                       .arg(qty, minimum));
+    }
+    QStringList expected;
+    for (const QStringList &gear : drive.rows("SELECT ID, QTY, Min FROM Gears ORDER BY ID")) {
+        const auto text = [](const QString &value) { return value == "<null>" ? "" : value; };
+        if (piecesToOrder(text(gear.at(1)), text(gear.at(2))))
+            expected << gear.at(0);
+    }
+    ASSERT_GE(expected.size(), 5);
+    Form1 window(drive.path());
+    auto *list = window.findChild<QListWidget *>("List1");
+    const auto marked = [&] {
+        QStringList ids;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(platform::attentionRole).toBool())
+                ids << list->item(row)->text().section(' ', 0, 0);
+        }
+        ids.sort();
+        return ids;
+    };
+    expected.sort();
+    EXPECT_EQ(marked(), expected); // start-up
+    window.findChild<QRadioButton *>("Option2")->setChecked(true);
+    window.findChild<QRadioButton *>("Option5")->setChecked(true);
+    window.findChild<QPushButton *>("Command6")->click(); // FIND
+    EXPECT_EQ(list->count(), int(std::size(stored)));
+    EXPECT_EQ(marked(), expected);
 }
 
 TEST_F(MinimumWindow, TheMenuSetsAndRemovesAGearsMinimum)

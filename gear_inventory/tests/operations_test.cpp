@@ -152,8 +152,7 @@ TEST_F(GearOperations, FindListsOneTypeAndModuleByToothCount)
         for (int press = 0; press < 2; ++press) { // a second press gives the same lists
             RecordedStatements statements;
             click("Command6");
-            EXPECT_EQ(statements.texts(),
-                      (QStringList{c.statement, gear_inventory::statements::withMinimum}));
+            EXPECT_EQ(statements.texts(), QStringList{c.statement});
             EXPECT_EQ(itemsOf(combo1()), pickerItems);
             EXPECT_EQ(itemsOf(list1()), listItems);
             EXPECT_EQ(status(), c.title);
@@ -244,8 +243,7 @@ TEST_F(GearOperations, SelectionLoadsTheRecordAndSaveUpdatesIt)
     click("Command2");
     EXPECT_EQ(statements.texts(),
               (QStringList{"UPDATE Gears SET D = '16', M = '48', T = 'P', QTY = '6' WHERE id = 5",
-                           "SELECT * FROM Gears where M= '48' AND T='P' order by d",
-                           gear_inventory::statements::withMinimum}));
+                           "SELECT * FROM Gears where M= '48' AND T='P' order by d"}));
     EXPECT_EQ(status(), "");
     EXPECT_EQ(drive.rows("SELECT D, M, T, QTY FROM Gears WHERE ID = 5"),
               (QList<QStringList>{{"16", "48", "P", "6"}}));
@@ -329,8 +327,7 @@ TEST_F(GearOperations, DeleteRemovesThePickedRecordAndListsWhatIsLeftOfItsKind)
     click("Command3");
     EXPECT_EQ(statements.texts(),
               (QStringList{"DELETE * FROM Gears WHERE id = 4",
-                           "SELECT * FROM Gears where M= '48' AND T='P' order by d",
-                           gear_inventory::statements::withMinimum}));
+                           "SELECT * FROM Gears where M= '48' AND T='P' order by d"}));
     EXPECT_EQ(status(), "Record Eliminato");
     EXPECT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4").isEmpty());
     // The options follow the deleted record's type and module.
@@ -454,7 +451,7 @@ TEST_F(GearOperations, LoadAllListsByToothCountAndResetsTheWindow)
     RecordedStatements statements;
     click("Command1");
     EXPECT_EQ(statements.texts(), (QStringList{"SELECT ID, D, M, T, QTY FROM Gears ORDER BY D ASC",
-                                               gear_inventory::statements::withMinimum}));
+                                               statements::mayNeedOrdering}));
     EXPECT_EQ(pickerIds(), (QStringList{"2", "8", "5", "4", "1", "7", "6", "3"}));
     EXPECT_EQ(itemsOf(list1()).first(), fullListItem(row("2", "9", "0.4", "C", "1")));
     EXPECT_EQ(status(), "Lista Completa ");

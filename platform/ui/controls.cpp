@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextOption>
@@ -115,7 +116,14 @@ QSize rowSize(QStyleOptionViewItem item)
 class RowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // marked tells the rows that need attention; by default those whose attentionRole is set.
+    explicit RowDelegate(QObject *parent,
+                         std::function<bool(const QModelIndex &)> marked = nullptr)
+        : QStyledItemDelegate(parent), m_marked(std::move(marked))
+    {
+        if (!m_marked)
+            m_marked = [](const QModelIndex &index) { return index.data(attentionRole).toBool(); };
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -138,8 +146,7 @@ public:
         painter->save();
         painter->setFont(item.font);
         painter->setPen(selected ? item.palette.color(group, QPalette::HighlightedText)
-                        : index.data(attentionRole).toBool()
-                            ? warningColour(item.palette)
+                        : m_marked(index) ? warningColour(item.palette)
                             : item.palette.color(group, QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         painter->drawText(QRectF(area.adjusted(margin, 0, 0, 0)), text, rowLayout(item.font));
@@ -155,6 +162,9 @@ public:
         initStyleOption(&item, index);
         return rowSize(item);
     }
+
+private:
+    std::function<bool(const QModelIndex &)> m_marked;
 };
 
 // Ranks rows by width quickly: the sum of their characters' advances, tabs to the next stop.
@@ -289,7 +299,17 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     // The drop-down list is made as wide as its widest item when it opens; nothing is elided,
     // and rows with tabs are laid out as the record lists lay them out.
     view()->setTextElideMode(Qt::ElideNone);
-    view()->setItemDelegate(new RowDelegate(view()));
+    view()->setItemDelegate(new RowDelegate(
+        view(), [this](const QModelIndex &index) { return isRowMarked(index.row()); }));
+    const auto forgetMarks = [this] { m_markedRows.clear(); };
+    connect(model(), &QAbstractItemModel::modelReset, this, forgetMarks);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, forgetMarks);
+    // Rows added at the end leave the marked rows where they are; any other change moves them.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int, int last) {
+                if (last + 1 < count())
+                    m_markedRows.clear();
+            });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_notAPick)
             return;
@@ -321,6 +341,14 @@ void PickComboBox::showPopup()
         view()->setMinimumWidth(itemWidth + frame + scrollBar);
     }
     QComboBox::showPopup();
+}
+
+void PickComboBox::setRowMarked(int row, bool marked)
+{
+    if (marked)
+        m_markedRows.insert(row);
+    else
+        m_markedRows.remove(row);
 }
 
 void PickComboBox::appendItem(const QString &item)
@@ -432,20 +460,49 @@ QColor warningColour(const QPalette &palette)
     return againstDark >= againstLight ? darkRed : lightRed;
 }
 
-void markRecordRows(PickComboBox *picker, QListWidget *list, const QString &cut,
+namespace {
+
+// Writes a row's mark into the list and the picker, whose rows are the list's. Callers block
+// the list's signals while they mark many rows and redraw the lists once at the end: rows
+// keep no data while they are not marked, so that a list of thousands stays light.
+void setRowMark(PickComboBox *picker, QListWidget *list, int row, bool marked)
+{
+    const QVariant mark = marked ? QVariant(true) : QVariant();
+    list->item(row)->setData(attentionRole, mark);
+    if (row < picker->count())
+        picker->setRowMarked(row, marked);
+}
+
+void redrawRows(PickComboBox *picker, QListWidget *list)
+{
+    list->viewport()->update();
+    picker->view()->viewport()->update();
+}
+
+} // namespace
+
+QList<qint64> recordIds(const QListWidget *list, const QString &cut)
+{
+    QList<qint64> ids;
+    ids.reserve(list->count());
+    for (int row = 0; row < list->count(); ++row)
+        ids << recordIdFromItem(list->item(row)->text(), cut);
+    return ids;
+}
+
+void markRecordRows(PickComboBox *picker, QListWidget *list, const QList<qint64> &rowIds,
                     const QSet<qint64> &ids)
 {
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem *item = list->item(row);
-        const bool marked = ids.contains(recordIdFromItem(item->text(), cut));
-        // Rows keep no data while they are not marked, so that a list of thousands stays
-        // light; only changes are written.
-        const QVariant mark = marked ? QVariant(true) : QVariant();
-        if (item->data(attentionRole).toBool() != marked)
-            item->setData(attentionRole, mark);
-        if (row < picker->count() && picker->itemData(row, attentionRole).toBool() != marked)
-            picker->setItemData(row, mark, attentionRole);
+    {
+        const QSignalBlocker listSignals(list->model());
+        const int rows = std::min(list->count(), int(rowIds.size()));
+        for (int row = 0; row < rows; ++row) {
+            const bool marked = ids.contains(rowIds.at(row));
+            if (list->item(row)->data(attentionRole).toBool() != marked)
+                setRowMark(picker, list, row, marked);
+        }
     }
+    redrawRows(picker, list);
 }
 
 RecordLists::RecordLists(PickComboBox *picker, QListWidget *list)
@@ -457,18 +514,30 @@ RecordLists::~RecordLists()
     flush();
 }
 
-void RecordLists::append(const QString &pickerItem, const QString &listItem)
+void RecordLists::append(const QString &pickerItem, const QString &listItem, bool marked)
 {
+    if (marked)
+        m_marked << int(m_listItems.size());
     m_pickerItems << pickerItem;
     m_listItems << listItem;
 }
 
 void RecordLists::flush()
 {
+    const int first = m_list->count();
     m_picker->appendItems(m_pickerItems);
     appendRows(m_list, m_listItems);
+    if (!m_marked.isEmpty()) {
+        {
+            const QSignalBlocker listSignals(m_list->model());
+            for (const int row : std::as_const(m_marked))
+                setRowMark(m_picker, m_list, first + row, true);
+        }
+        redrawRows(m_picker, m_list);
+    }
     m_pickerItems.clear();
     m_listItems.clear();
+    m_marked.clear();
 }
 
 void captionFor(QLabel *label, QWidget *control)

@@ -56,6 +56,12 @@ public:
 
     void showPopup() override;
 
+    // Rows that need attention, drawn in warningColour() in the drop-down list. The marks are
+    // kept beside the items (Qt finds an item of a long combo box slowly when its data is
+    // written) and are forgotten when rows are removed or inserted before the last.
+    void setRowMarked(int row, bool marked);
+    bool isRowMarked(int row) const { return m_markedRows.contains(row); }
+
 signals:
     void picked();
 
@@ -70,6 +76,7 @@ private:
 
     bool m_sorted = false;
     bool m_notAPick = false;
+    QSet<int> m_markedRows;
 };
 
 // The item data role (a bool) of a record row that needs attention: the rows' drawing shows
@@ -80,11 +87,14 @@ inline constexpr int attentionRole = Qt::UserRole + 1;
 // background, light or dark.
 QColor warningColour(const QPalette &palette);
 
-// Marks the rows of a record list, and the same rows of its record picker (the two hold the
-// same records in the same order), whose record ID is one of ids as needing attention, and
-// unmarks the others. The ID begins each row, before the first occurrence of cut.
-void markRecordRows(PickComboBox *picker, QListWidget *list, const QString &cut,
+// Marks the rows of a record list (attentionRole), and the same rows of its record picker
+// (the two hold the same records in the same order), whose record ID is one of ids as needing
+// attention, and unmarks the others. rowIds holds the record ID of each row, in order.
+void markRecordRows(PickComboBox *picker, QListWidget *list, const QList<qint64> &rowIds,
                     const QSet<qint64> &ids);
+
+// The record IDs of a record list's rows, each read as recordIdFromItem() reads it.
+QList<qint64> recordIds(const QListWidget *list, const QString &cut);
 
 // The windows' record picker and record list, which always hold the same records in the same
 // order. Rows are gathered and added in one go when flush() runs or the object goes away, so
@@ -97,7 +107,9 @@ public:
     RecordLists(const RecordLists &) = delete;
     RecordLists &operator=(const RecordLists &) = delete;
 
-    void append(const QString &pickerItem, const QString &listItem);
+    // A marked row needs attention (see attentionRole); marks need a picker that is not
+    // sorted, whose rows stay in the list's order.
+    void append(const QString &pickerItem, const QString &listItem, bool marked = false);
     void flush();
 
 private:
@@ -105,6 +117,7 @@ private:
     QListWidget *m_list;
     QStringList m_pickerItems;
     QStringList m_listItems;
+    QList<int> m_marked;
 };
 
 // The text of an edit field: a text box's text, or the edit text of a combo box.
