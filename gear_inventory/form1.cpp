@@ -393,7 +393,10 @@ void Form1::setMinimum()
         showStatus(m_label1, (removed ? messages::minimumRemoved
                                       : messages::minimumSet.arg(answer->trimmed().toLongLong()))
                                  + gearName(gear));
-        markGearsToOrder(platform::recordIds(m_list1, QStringLiteral(" ")));
+        platform::markRecordRows(m_combo1, m_list1,
+                                 platform::recordIds(m_list1, QStringLiteral(" ")),
+                                 gearsToOrder());
+        followStock();
     });
 }
 
@@ -459,14 +462,19 @@ void Form1::listGears(const QString &query, Layout layout)
         else
             lists.append(filteredPickerItem(gear), filteredListItem(gear), toOrder);
     });
+    if (minimumColumn == -1) {
+        // Should this statement fail, the rows gathered are still listed, unmarked.
+        const QSet<qint64> toOrder = gearsToOrder();
+        for (qsizetype row = 0; row < rowIds.size(); ++row) {
+            if (toOrder.contains(rowIds.at(row)))
+                lists.mark(int(row));
+        }
+    }
     lists.flush();
-    if (minimumColumn == -1)
-        markGearsToOrder(rowIds);
-    else if (m_toOrder && m_toOrder->isVisible())
-        m_toOrder->reload();
+    followStock();
 }
 
-void Form1::markGearsToOrder(const QList<qint64> &rowIds)
+QSet<qint64> Form1::gearsToOrder()
 {
     QSet<qint64> toOrder;
     m_database.openNew();
@@ -474,8 +482,11 @@ void Form1::markGearsToOrder(const QList<qint64> &rowIds)
         if (gear.valueAt(1).toLongLong() == 1 || piecesToOrder(gear.textAt(2), gear.textAt(3)))
             toOrder.insert(gear.valueAt(0).toLongLong());
     });
-    platform::markRecordRows(m_combo1, m_list1, rowIds, toOrder);
-    // An open window of the gears to order follows the stock as the lists do.
+    return toOrder;
+}
+
+void Form1::followStock()
+{
     if (m_toOrder && m_toOrder->isVisible())
         m_toOrder->reload();
 }

@@ -3,6 +3,7 @@
 #include "platform/store/databaseslots.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -69,9 +70,10 @@ private:
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
     void listGears(const QString &query, Layout layout);
-    // Marks the listed gears that are at or below their minimum stock (rowIds: the gear of
-    // each row), and reads the window of the gears to order again if it is open.
-    void markGearsToOrder(const QList<qint64> &rowIds);
+    // The IDs of the gears at or below their minimum stock.
+    QSet<qint64> gearsToOrder();
+    // Reads the window of the gears to order again if it is open, as the lists change.
+    void followStock();
 
     platform::DatabaseSlots m_database;
 

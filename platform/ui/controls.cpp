@@ -160,7 +160,7 @@ public:
             return given.toSize();
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        return rowSize(item);
+        return rowSize(std::move(item));
     }
 
 private:
@@ -520,6 +520,12 @@ void RecordLists::append(const QString &pickerItem, const QString &listItem, boo
         m_marked << int(m_listItems.size());
     m_pickerItems << pickerItem;
     m_listItems << listItem;
+}
+
+void RecordLists::mark(int appended)
+{
+    if (appended >= 0 && appended < m_listItems.size())
+        m_marked << appended;
 }
 
 void RecordLists::flush()

@@ -110,6 +110,8 @@ public:
     // A marked row needs attention (see attentionRole); marks need a picker that is not
     // sorted, whose rows stay in the list's order.
     void append(const QString &pickerItem, const QString &listItem, bool marked = false);
+    // Marks a row appended since the last flush, by its place among those rows.
+    void mark(int appended);
     void flush();
 
 private:
