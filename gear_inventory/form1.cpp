@@ -25,20 +25,6 @@ using platform::showStatus;
 
 namespace gear_inventory {
 
-namespace {
-
-// The place of a field in the recordset's rows, or -1 when it has no such field.
-int columnOf(const platform::Recordset &recordset, const QString &field)
-{
-    for (int i = 0; !recordset.columnName(i).isNull(); ++i) {
-        if (recordset.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 Form1::Form1(const QString &driveFolder, QWidget *parent)
     : QWidget(parent), m_database(driveFolder)
 {
@@ -452,7 +438,7 @@ void Form1::listGears(const QString &query, Layout layout)
     QList<qint64> rowIds;
     m_database.forEachRow(query, [&](const platform::Recordset &row) {
         if (!minimumColumn)
-            minimumColumn = columnOf(row, QStringLiteral("Min"));
+            minimumColumn = row.fieldIndex(QStringLiteral("Min"));
         const GearRow gear = currentGear(row);
         rowIds << gear.id.toLongLong();
         const bool toOrder = *minimumColumn >= 0 && !row.isNullAt(*minimumColumn)

@@ -93,6 +93,9 @@ public:
     bool isNull(const QString &field) const;
     // The name of the result's column at index, or a null string past the last column.
     QString columnName(int index) const { return m_columns.value(index); }
+    // The place of a field in the result (matched without regard to case), or -1 when the
+    // statement does not read it.
+    int fieldIndex(const QString &field) const;
     // The value as text: a whole number as its decimal digits, no value as no characters.
     QString text(const QString &field) const;
     // The same by the field's place in the result (from 0), for rows read in bulk.

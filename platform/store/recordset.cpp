@@ -69,11 +69,19 @@ int Recordset::columnIndex(const QString &field) const
         throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
                                            "end (field %1).").arg(field));
     }
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("No field named %1 in the result.").arg(field));
+    return index;
+}
+
+int Recordset::fieldIndex(const QString &field) const
+{
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
-    throw DatabaseError(QStringLiteral("No field named %1 in the result.").arg(field));
+    return -1;
 }
 
 QVariant Recordset::value(const QString &field) const
