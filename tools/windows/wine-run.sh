@@ -13,8 +13,13 @@ export QT_PLUGIN_PATH="${TKX_WINDOWS_QT}/plugins"
 # wait on that output long after the test has ended.
 output="$(mktemp)" errors="$(mktemp)"
 trap 'rm -f "$output" "$errors"' EXIT
-wine "$@" >"$output" 2>"$errors"
-status=$?
+# Now and then Wine returns at once without starting the program, failing and having printed
+# nothing. Such a start is tried once more; a program that ran (and printed) stands as it ran.
+for attempt in 1 2; do
+    wine "$@" >"$output" 2>"$errors"
+    status=$?
+    if [ "$status" -eq 0 ] || [ -s "$output" ] || [ -s "$errors" ]; then break; fi
+done
 cat "$output"
 cat "$errors" >&2
 exit "$status"
