@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
-#include <thread>
 
 using namespace platform;
 using platform::testkit::accessTestBytes;
@@ -192,22 +190,21 @@ TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
     EXPECT_EQ(importAtStart(used.path()), "");
     EXPECT_EQ(countOf(used, "Gears"), 0);
 
-    // Two programs started at the same moment: one imports, the other finds it done.
+    // Two programs started at the same moment, as two processes: one imports, the other
+    // finds it done.
     TempDrive drive;
     drive.putAccessFile("team.mdb");
-    QStringList messages(2);
-    // Qt's own threads: a thread that Qt adopts (std::thread) crashes now and then in Qt's
-    // clean-up of it under Wine once it has run a process.
-    const std::unique_ptr<QThread> first(
-        QThread::create([&] { messages[0] = importAtStart(drive.path()); }));
-    const std::unique_ptr<QThread> second(
-        QThread::create([&] { messages[1] = importAtStart(drive.path()); }));
-    first->start();
-    second->start();
-    first->wait();
-    second->wait();
+    QProcess programs[2];
+    for (QProcess &program : programs)
+        program.start(QStringLiteral(TKX_IMPORT_AT_START), {drive.path()});
+    QStringList messages;
+    for (QProcess &program : programs) {
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0);
+        messages << QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    }
     messages.sort();
-    EXPECT_EQ(messages, (QStringList{"", teamMessage}));
+    EXPECT_EQ(messages, (QStringList{"message:", "message: " + teamMessage}));
     EXPECT_EQ(countOf(drive, "Gears"), 11);
 }
 
