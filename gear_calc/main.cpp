@@ -1,5 +1,6 @@
 #include "gear_calc/form1.h"
 #include "platform/exchange/commandline.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
+    platform::installQtTranslation(app);
     QApplication::setApplicationName(info.name);
     QApplication::setApplicationVersion(platform::suiteVersion());
     gear_calc::Form1 window;

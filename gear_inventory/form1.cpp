@@ -359,15 +359,21 @@ void Form1::setMinimum()
         if (!found)
             return showStatus(m_label1, messages::gearVanished);
         const auto &[gear, minimum] = *found;
+        const auto refusal = [](const QString &text) {
+            const bool whole = platform::isBlank(text)
+                               || (platform::isWholeNumber(text)
+                                   && !platform::isOversizedWholeNumber(text));
+            return whole ? QString() : messages::minimumInvalid;
+        };
         const std::optional<QString> answer = platform::askWholeNumber(
             this, QStringLiteral("Scorta minima"),
-            gearName(gear) + QStringLiteral("\nScorta minima (vuoto per nessuna):"), minimum);
+            gearName(gear) + QStringLiteral("\nScorta minima (vuoto per nessuna):"), minimum,
+            refusal);
         if (!answer)
             return;
+        if (const QString reason = refusal(*answer); !reason.isEmpty())
+            return platform::refuseInput(m_label1, m_list1, reason);
         const bool removed = platform::isBlank(*answer);
-        if (!removed
-            && (!platform::isWholeNumber(*answer) || platform::isOversizedWholeNumber(*answer)))
-            return platform::refuseInput(m_label1, m_list1, messages::minimumInvalid);
 
         m_database.openNew();
         if (m_database.connection.execute(statements::setMinimum(id, *answer)) == 0) {

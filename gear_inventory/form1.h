@@ -70,7 +70,7 @@ private:
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
     void listGears(const QString &query, Layout layout);
-    // The IDs of the gears at or below their minimum stock.
+    // The IDs of the gears below their minimum stock.
     QSet<qint64> gearsToOrder();
     // Reads the window of the gears to order again if it is open, as the lists change.
     void followStock();

@@ -40,13 +40,13 @@ inline const QString allByModule =
     QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC");
 inline const QString allByTeeth =
     QStringLiteral("SELECT ID, D, M, T, QTY FROM Gears ORDER BY D ASC");
-// The gears that may be at or below their minimum: all that have one but those whose QTY is
-// a whole number above it. Whole is 1 where QTY and Min are both whole numbers (the gear is
-// then at or below its minimum); otherwise QTY and Min are read as texts.
+// The gears that may be below their minimum: all that have one but those whose QTY is a
+// whole number at or above it. Whole is 1 where QTY and Min are both whole numbers (the gear
+// is then below its minimum); otherwise QTY and Min are read as texts.
 inline const QString mayNeedOrdering = QStringLiteral(
     "SELECT ID, typeof(QTY) = 'integer' AND typeof(Min) = 'integer' AS Whole, QTY, Min "
     "FROM Gears WHERE Min IS NOT NULL "
-    "AND NOT (typeof(QTY) = 'integer' AND typeof(Min) = 'integer' AND QTY > Min)");
+    "AND NOT (typeof(QTY) = 'integer' AND typeof(Min) = 'integer' AND QTY >= Min)");
 // The gears that have a minimum stock, by type, module and tooth count.
 inline const QString withMinimum =
     QStringLiteral("SELECT ID, D, M, T, QTY, Min FROM Gears WHERE Min IS NOT NULL "

@@ -3,6 +3,7 @@
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
+    platform::installQtTranslation(app);
     QApplication::setApplicationName(info.name);
     QApplication::setApplicationVersion(platform::suiteVersion());
     gear_inventory::Form1 window(driveFolder);

@@ -48,14 +48,14 @@ std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum)
         return std::nullopt;
     const std::optional<qint64> inStock =
         qty.trimmed().isEmpty() ? std::optional<qint64>(0) : wholeNumber(qty);
-    if (!inStock || *inStock > *least)
+    if (!inStock || *inStock >= *least)
         return std::nullopt;
     qint64 missing = 0;
     // Stored values come from any program: a difference beyond the range is as many as can be
     // counted.
     if (__builtin_sub_overflow(*least, *inStock, &missing))
         missing = std::numeric_limits<qint64>::max();
-    return std::max<qint64>(missing, 1);
+    return missing;
 }
 
 QList<GearToOrder> readGearsToOrder(const QString &driveFolder)
@@ -77,7 +77,7 @@ QList<GearToOrder> readGearsToOrder(const QString &driveFolder)
 QString toOrderText(const QList<GearToOrder> &gears)
 {
     if (gears.isEmpty())
-        return QStringLiteral("Nessun ingranaggio è alla scorta minima o sotto.\n");
+        return QStringLiteral("Nessun ingranaggio è sotto la scorta minima.\n");
     QString text;
     for (const GearToOrder &item : gears) {
         const GearRow &gear = item.gear;
@@ -106,7 +106,7 @@ QList<QStringList> toOrderRecords(const QList<GearToOrder> &gears)
 QList<platform::CommandLineTask> toOrderTasks(const QString &driveFolder)
 {
     return {{QStringLiteral("to-order"), QString(),
-             QStringLiteral("Elenca gli ingranaggi alla scorta minima o sotto, con quanti "
+             QStringLiteral("Elenca gli ingranaggi sotto la scorta minima, con quanti "
                             "pezzi ordinare."),
              [=](const QString &, const QStringList &) {
                  return platform::runTask([&] {

@@ -12,15 +12,15 @@
 namespace gear_inventory {
 
 // How many pieces of a gear to buy, from the texts of its QTY and its minimum (Min): none
-// (nullopt) while it has no minimum or its stock is above it; at or below the minimum, as
-// many as bring it back to the minimum, and at least one. No QTY counts as none in stock; a
-// QTY or minimum that is not a whole number is not compared.
+// (nullopt) while it has no minimum or its stock is at or above it (the minimum is the stock
+// to keep); below it, as many as bring it back to the minimum. No QTY counts as none in
+// stock; a QTY or minimum that is not a whole number is not compared.
 std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum);
 
 // A gear as people name it: "Pignone modulo 48, 19 denti".
 QString gearName(const GearRow &gear);
 
-// A gear at or below its minimum stock.
+// A gear below its minimum stock.
 struct GearToOrder
 {
     GearRow gear;
@@ -28,7 +28,7 @@ struct GearToOrder
     qint64 pieces = 0;
 };
 
-// The gears at or below their minimum, by type, module and tooth count, read from the shared
+// The gears below their minimum, by type, module and tooth count, read from the shared
 // database under driveFolder.
 QList<GearToOrder> readGearsToOrder(const QString &driveFolder);
 

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace gear_inventory {
 
-// The small window "Da ordinare": the gears at or below their minimum stock with how many
+// The small window "Da ordinare": the gears below their minimum stock with how many
 // pieces to buy, which it copies as text or saves as a CSV file.
 class ToOrderWindow : public QWidget
 {

@@ -2,6 +2,7 @@
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
+    platform::installQtTranslation(app);
     QApplication::setApplicationName(info.name);
     QApplication::setApplicationVersion(platform::suiteVersion());
     pack_register::Form1 window(driveFolder);

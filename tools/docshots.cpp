@@ -6,6 +6,7 @@
 #include "pack_register/form1.h"
 #include "platform/store/connection.h"
 #include "platform/store/location.h"
+#include "platform/ui/translations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +102,7 @@ void writeGraph(const QString &file)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    platform::installQtTranslation(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tkx-docshots DOCS-FOLDER\n");
         return 2;

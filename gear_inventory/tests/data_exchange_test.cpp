@@ -210,15 +210,16 @@ TEST(GearCommandLine, ToOrderPrintsWhatTheWindowShows)
     TempDrive drive;
     ProgramRun run = rodavo(drive, {"--to-order"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Nessun ingranaggio è alla scorta minima o sotto.");
+    EXPECT_EQ(run.out, "Nessun ingranaggio è sotto la scorta minima.");
 
     drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', 1, 4), "
-               "(90, '48', 'C', 5, 2), (35, '64', 'P', 0, 0), (88, '0.6', 'C', NULL, 2)");
+               "(90, '48', 'C', 5, 2), (35, '64', 'P', 0, 1), (36, '64', 'P', 3, 3), "
+               "(88, '0.6', 'C', NULL, 2)");
     run = rodavo(drive, {"--to-order"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "Corona modulo 0.6, 88 denti: 2 pezzi (a magazzino 0, minimo 2)\n"
                        "Pignone modulo 48, 19 denti: 3 pezzi (a magazzino 1, minimo 4)\n"
-                       "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 0)");
+                       "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 1)");
     EXPECT_EQ(run.err, "");
 
     // It takes no value, and runs alone.

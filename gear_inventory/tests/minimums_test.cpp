@@ -37,11 +37,13 @@ TEST(Minimums, AGearIsToOrderAtOrBelowItsMinimum)
     };
     const Case cases[] = {
         {"below", "1", "4", 3},
-        {"at: one piece, so that it rises above", "2", "2", 1},
+        {"one below", "4", "5", 1},
+        {"at: the stock to keep is there", "5", "5", std::nullopt},
         {"above", "5", "2", std::nullopt},
         {"no minimum", "0", "", std::nullopt},
         {"no QTY: none in stock", "", "3", 3},
-        {"out of stock with a minimum of 0", "0", "0", 1},
+        {"no QTY with a minimum of 0", "", "0", std::nullopt},
+        {"out of stock with a minimum of 0", "0", "0", std::nullopt},
         {"spaces around", " 1 ", " 3 ", 2},
         {"a QTY that is not a whole number", "2,5", "4", std::nullopt},
         {"a minimum that is not a whole number", "1", "tre", std::nullopt},
@@ -62,7 +64,7 @@ TEST(Minimums, TheListToOrderAsTextAndAsCsvRecords)
               "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 1)\n"
               "Corona modulo 48, 90 denti: 3 pezzi (a magazzino 0, minimo 3)\n"
               "Tipo X modulo 48, 20 denti: 1 pezzo (a magazzino 1, minimo 2)\n");
-    EXPECT_EQ(toOrderText({}), "Nessun ingranaggio è alla scorta minima o sotto.\n");
+    EXPECT_EQ(toOrderText({}), "Nessun ingranaggio è sotto la scorta minima.\n");
     EXPECT_EQ(toOrderRecords(gears).mid(0, 3),
               (QList<QStringList>{{"ID", "T", "M", "D", "QTY", "Min", "Da ordinare"},
                                   {"13", "P", "64", "35", "0", "1", "1"},
@@ -71,7 +73,7 @@ TEST(Minimums, TheListToOrderAsTextAndAsCsvRecords)
 
 namespace {
 
-// Rodavo on a stock where gears 2 and 4 are at or below their minimum and 3 above it.
+// Rodavo on a stock where gears 2 and 4 are below their minimum and 3 above it.
 class MinimumWindow : public ::testing::Test
 {
 protected:
@@ -131,9 +133,9 @@ TEST_F(MinimumWindow, EveryListThatRodavoFillsMarksTheGearsToOrder)
     get<QPushButton>("Command6")->click();
     EXPECT_EQ(markedIds(), QStringList{"2"});
 
-    // A SAVE that brings gear 2 above its minimum lists its kind again, unmarked.
+    // A SAVE that restocks gear 2 to its minimum lists its kind again, unmarked.
     platform::testkit::pickItem(picker(), 0);
-    platform::setFieldText(get<QWidget>("Text4"), "3");
+    platform::setFieldText(get<QWidget>("Text4"), "2");
     get<QPushButton>("Command2")->click();
     EXPECT_EQ(list()->count(), 1);
     EXPECT_EQ(markedIds(), QStringList{});
@@ -168,7 +170,8 @@ TEST(MinimumMarks, EveryWayOfListingMarksTheGearsTheRuleNames)
     const char *const stored[][2] = {
         {"1", "4"},     {"2", "2"},   {"5", "2"},    {"NULL", "3"},   {"0", "0"},
         {"'2,5'", "4"}, {"1", "'tre'"}, {"-2", "1"}, {"''", "2"},     {"' 3 '", "3"},
-        {"3", "' 3 '"}, {"2.0", "2"}, {"7", "NULL"}, {"'12'", "'12'"}};
+        {"3", "' 3 '"}, {"2.0", "2"}, {"7", "NULL"}, {"'12'", "'12'"}, {"4", "5"},
+        {"'1'", "3"}};
     TempDrive drive;
     for (const auto &[qty, minimum] : stored) {
         drive.exec(QString("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', %1, %2)")
@@ -280,11 +283,11 @@ TEST_F(MinimumWindow, TheGearsToOrderAreShownCopiedAndSavedAsCsv)
                                  "2,P,48,19,1,2,1\r\n4,P,64,35,,1,1\r\n");
 
     // Open, it follows what the lists show; opened again, it is the same window.
-    drive.exec("UPDATE Gears SET QTY = 1 WHERE ID = 4");
+    drive.exec("UPDATE Gears SET Min = 3 WHERE ID = 4");
     get<QPushButton>("Command1")->click();
     EXPECT_EQ(toOrder->findChild<QPlainTextEdit *>("Testo")->toPlainText(),
               "Pignone modulo 48, 19 denti: 1 pezzo (a magazzino 1, minimo 2)\n"
-              "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 1, minimo 1)\n");
+              "Pignone modulo 64, 35 denti: 3 pezzi (a magazzino 0, minimo 3)\n");
     drive.exec("UPDATE Gears SET QTY = 9");
     trigger("DaOrdinare");
     EXPECT_EQ(window->findChildren<QWidget *>("DaOrdinare").size(), 1);

@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 namespace platform {
 
@@ -46,6 +49,55 @@ void addSaveAction(QListWidget *list, QLabel *status, const QString &text, const
     list->addAction(action);
 }
 
+// The question of a whole number. The box shows whatever is typed, so that a user sees what
+// was refused; OK checks the text and, if it is refused, keeps the dialog open with the text
+// and the reason beneath it.
+class WholeNumberDialog : public QDialog
+{
+public:
+    WholeNumberDialog(QWidget *parent, const QString &label, const QString &current,
+                      std::function<QString(const QString &)> refusal)
+        : QDialog(parent), m_refusal(std::move(refusal))
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *question = new QLabel(label, this);
+        m_box->setText(current);
+        question->setBuddy(m_box);
+        m_reason->setObjectName(QStringLiteral("Motivo"));
+        m_reason->setWordWrap(true);
+        QPalette palette = m_reason->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        m_reason->setPalette(palette);
+        m_reason->hide();
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                             this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(question);
+        layout->addWidget(m_box);
+        layout->addWidget(m_reason);
+        layout->addWidget(buttons);
+    }
+
+    QString text() const { return m_box->text(); }
+
+    void accept() override
+    {
+        const QString reason = m_refusal(m_box->text());
+        if (reason.isEmpty())
+            return QDialog::accept();
+        m_reason->setText(reason);
+        m_reason->show();
+        m_box->setFocus();
+        m_box->selectAll();
+    }
+
+private:
+    std::function<QString(const QString &)> m_refusal;
+    QLineEdit *m_box = new QLineEdit(this);
+    QLabel *m_reason = new QLabel(this);
+};
+
 } // namespace
 
 QString askFileToSave(QWidget *parent, const QString &caption, const QString &suggestedName,
@@ -67,21 +119,16 @@ SaveFileAnswer::~SaveFileAnswer()
 }
 
 std::optional<QString> askWholeNumber(QWidget *parent, const QString &caption,
-                                      const QString &label, const QString &current)
+                                      const QString &label, const QString &current,
+                                      const std::function<QString(const QString &)> &refusal)
 {
     if (const auto &answer = wholeNumberAnswer())
         return answer(label);
-    QInputDialog dialog(parent);
+    WholeNumberDialog dialog(parent, label, current, refusal);
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(label);
-    dialog.setTextValue(current);
-    // Digits are the only characters typed; control keys (Return, Escape, Ctrl+V) still work
-    // the dialog, and what a paste brings is checked by the caller.
-    if (auto *box = dialog.findChild<QLineEdit *>())
-        installKeyFilter(box, [](int code) { return code < 0x20 || isDigitKey(code); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.textValue();
+    return dialog.text();
 }
 
 WholeNumberAnswer::WholeNumberAnswer(

@@ -39,11 +39,13 @@ private:
     std::function<QString(const QString &)> m_previous;
 };
 
-// Asks for a whole number (the box takes typed digits only), showing current; an empty answer
-// is empty text, and nullopt means that the user cancelled. The question is a small dialog unless
-// a test has put an answer in its place.
+// Asks for a whole number, showing current: a small dialog unless a test has put an answer in
+// its place. The box shows what is typed; OK with a text for which refusal gives a reason keeps
+// the dialog open with the text and the reason. Gives the text accepted (empty text for an
+// empty answer), or nullopt when the user cancelled.
 std::optional<QString> askWholeNumber(QWidget *parent, const QString &caption,
-                                      const QString &label, const QString &current);
+                                      const QString &label, const QString &current,
+                                      const std::function<QString(const QString &)> &refusal);
 
 // Answers askWholeNumber() in place of the dialog while it lives.
 class WholeNumberAnswer

@@ -1,18 +1,24 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/translations.h"
 #include "platform/store/failure.h"
 #include "platform/testkit/testing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -385,24 +391,34 @@ TEST(RecordLists, TheWarningColourReadsOnLightAndDarkPalettes)
     }
 }
 
-// The question of a whole number takes digits only; Return gives what was typed.
-TEST(Questions, TheWholeNumberDialogTakesDigitsOnly)
+// The question of a whole number shows what is typed: OK with a refused text keeps the dialog
+// open with the text and the reason; a text that passes is the answer.
+TEST(Questions, TheWholeNumberDialogKeepsARefusedTextWithItsReason)
 {
     QWidget window;
-    std::optional<QString> typed;
+    const auto refusal = [](const QString &text) {
+        return text.toInt() > 0 ? QString() : QStringLiteral("un numero intero, per favore");
+    };
     QTimer::singleShot(0, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         auto *box = dialog->findChild<QLineEdit *>();
+        auto *reason = dialog->findChild<QLabel *>("Motivo");
         EXPECT_EQ(box->text(), "4");
+        EXPECT_FALSE(reason->isVisible());
         box->selectAll();
-        QTest::keyClicks(box, "1a-2 ,5");
+        QTest::keyClicks(box, "2,5");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(box->text(), "2,5");
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), "un numero intero, per favore");
+        QTest::keyClicks(box, "25");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    typed = askWholeNumber(&window, "Scorta minima", "Pignone", "4");
-    EXPECT_EQ(typed, "125");
+    EXPECT_EQ(askWholeNumber(&window, "Scorta minima", "Pignone", "4", refusal), "25");
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    EXPECT_EQ(askWholeNumber(&window, "Scorta minima", "Pignone", ""), std::nullopt);
+    EXPECT_EQ(askWholeNumber(&window, "Scorta minima", "Pignone", "", refusal), std::nullopt);
 }
 
 TEST(ListItems, RecordIdIsReadBackFromTheStartOfAnItem)
@@ -431,4 +447,25 @@ TEST(ListItems, RecordIdIsReadBackFromTheStartOfAnItem)
         else
             EXPECT_EQ(recordIdFromItem(c.item, c.cut), c.id);
     }
+}
+
+// With the programs' translation in, Qt's own buttons and file dialog speak Italian.
+TEST(QtTranslation, StandardButtonsAndTheFileDialogSpeakItalian)
+{
+    QTranslator *translator = installQtTranslation(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Annulla");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains("Cerca in:")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("&Salva")) << texts.join('|').toStdString();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
