@@ -284,6 +284,8 @@ void Form1::search()
         const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance,
                                                      stock ? &*stock : nullptr);
         platform::appendRows(m_list1, outcome.rows);
+        if (stock && outcome.rows.isEmpty())
+            statusBar()->showMessage(noStockPairing);
         m_combo4->appendItems(outcome.fdrTexts);
         writeText(m_text1, outcome.best);
         writeText(m_text2, outcome.exact);

@@ -32,6 +32,11 @@ private:
     std::map<QString, Teeth> m_modules;
 };
 
+// The status of a search of the stock that finds no pairing: the list stays empty for that
+// reason, not because something failed.
+inline const QString noStockPairing = QStringLiteral(
+    "Nessuna coppia di pignone e corona a magazzino dà un rapporto in questo intervallo");
+
 // Reads the stock from the Gears table of the database that Rodavo keeps under driveFolder,
 // without creating or changing anything there. A missing file or table, an empty stock or a
 // failure of the database stops with a Failure that says so and names the file.

@@ -234,18 +234,22 @@ void Form1::save()
     });
 }
 
-void Form1::storePack()
+bool Form1::storePack()
 {
+    const auto refuse = [this](QWidget *field, const QString &message) {
+        platform::refuseInput(m_label1, field, message);
+        return false;
+    };
     if (platform::isBlank(m_text1->text()))
-        return platform::refuseInput(m_label1, m_text1, messages::modelMissing);
+        return refuse(m_text1, messages::modelMissing);
     if (platform::isBlank(m_combo3->text()))
-        return platform::refuseInput(m_label1, m_combo3, messages::capacityMissing);
+        return refuse(m_combo3, messages::capacityMissing);
     if (platform::isBlank(m_combo2->text()))
-        return platform::refuseInput(m_label1, m_combo2, messages::ratingMissing);
+        return refuse(m_combo2, messages::ratingMissing);
     if (!platform::isDecimalNumber(m_text4->text()))
-        return platform::refuseInput(m_label1, m_text4, messages::weightInvalid);
+        return refuse(m_text4, messages::weightInvalid);
     if (platform::isBlank(m_combo4->text()))
-        return platform::refuseInput(m_label1, m_combo4, messages::packageMissing);
+        return refuse(m_combo4, messages::packageMissing);
 
     splitPickerText(QStringLiteral(" "));
     m_database.openNew();
@@ -258,13 +262,15 @@ void Form1::storePack()
             == 0) {
             // Another running copy deleted it meanwhile: the edit stays in the fields.
             m_database.connection.close();
-            return showStatus(m_label1, messages::packVanishedOnSave);
+            showStatus(m_label1, messages::packVanishedOnSave);
+            return false;
         }
         showStatus(m_label1, QString());
     }
     m_database.connection.close();
     clearRecordLists();
     reloadAll();
+    return true;
 }
 
 void Form1::deletePack()
@@ -433,14 +439,32 @@ QString Form1::savePackFromHistory(qint64 pack, const QString &resistance,
     const int row = pickerRowOf(pack);
     if (row < 0) {
         showStatus(m_label1, messages::packVanished);
-        return m_label1->text();
+        return messages::cardNotUpdated + m_label1->text();
     }
-    m_combo1->setText(m_combo1->itemText(row));
-    selectPack();
-    platform::setFieldText(m_text5, resistance);
+    pickPack(pack);
+    // A history without a resistance keeps the one on the card.
+    if (!resistance.isEmpty())
+        platform::setFieldText(m_text5, resistance);
     platform::setFieldText(m_text6, discharges);
-    save();
+    bool stored = false;
+    runOperation(m_label1, [&] {
+        stored = storePack();
+        m_picture1->hide();
+    });
+    if (!stored)
+        return messages::cardNotUpdated + m_label1->text();
+    // The save lists every pack afresh with empty fields: the pack is shown again as saved.
+    if (pickerRowOf(pack) >= 0)
+        pickPack(pack);
+    showStatus(m_label1, messages::cardUpdated(m_text8->text(), m_text1->text(), resistance,
+                                               discharges));
     return m_label1->text();
+}
+
+void Form1::pickPack(qint64 pack)
+{
+    m_combo1->setText(m_combo1->itemText(pickerRowOf(pack)));
+    selectPack();
 }
 
 int Form1::pickerRowOf(qint64 pack) const

@@ -53,16 +53,21 @@ private:
     // Opens the history of the picked pack in a window of its own (one per pack).
     void openHistory();
     // Celvane's SAVE of a pack's resistance and discharge count, asked for by its history:
-    // the pack picked and loaded, the two fields written, saved by the usual rules. Gives the
-    // status that the window then shows.
+    // the pack picked and loaded, the two fields written (the resistance only where the
+    // history has one), saved by the usual rules, then the pack shown again as saved. Gives
+    // the status that the history window then shows: which pack got which values, or why
+    // nothing was saved.
     QString savePackFromHistory(qint64 pack, const QString &resistance,
                                 const QString &discharges);
+    // Picks the pack in the record picker and loads its fields; the pack must be listed.
+    void pickPack(qint64 pack);
 
     // Lists all packs afresh and empties the pack fields: LOAD ALL, and the end of SAVE and
     // DELETE.
     void reloadAll();
     // The steps of a save up to the reload; returns early when a check refuses the fields.
-    void storePack();
+    // Gives whether the pack was stored.
+    bool storePack();
     void fillInEmptyFields();
     void createGraphFolder() const;
     // The graph picture at localPath (which windowsPath names), or a Failure naming both.

@@ -4,13 +4,13 @@
 #include "platform/store/connection.h"
 #include "platform/store/failure.h"
 #include "platform/store/location.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/inputs.h"
 #include "platform/ui/numbers.h"
 #include "platform/ui/operation.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,6 +29,14 @@ const QString vanishedEntry =
     QStringLiteral("La voce scelta non esiste più: è stata eliminata. Le modifiche non sono "
                    "state salvate");
 const QString pickAnEntry = QStringLiteral("Scegliere una voce dello storico");
+const QString emptyEntry =
+    QStringLiteral("Voce senza misure: scrivere almeno uno fra mAh, mΩ, celle e tempo");
+
+QString notAMeasure(const QString &field, const QString &text)
+{
+    return field + QStringLiteral(": \"") + text.trimmed()
+           + QStringLiteral("\" non è una misura: deve essere maggiore di zero");
+}
 
 template<typename Control>
 Control *named(Control *control, const char *name)
@@ -72,6 +80,9 @@ public:
             return {};
         if (role == Qt::TextAlignmentRole && (index.column() == 2 || index.column() == 3))
             return int(Qt::AlignRight | Qt::AlignVCenter);
+        // A text too long for its column is read whole on hover.
+        if (role == Qt::ToolTipRole)
+            role = Qt::DisplayRole;
         if (role != Qt::DisplayRole)
             return {};
         const LogEntry &entry = m_entries->at(index.row());
@@ -131,9 +142,8 @@ void HistoryWindow::createControls()
     // Columns fit the rows in sight and a few more: a long history is sized in no time.
     m_table->horizontalHeader()->setResizeContentsPrecision(10);
 
-    m_date = named(new QDateEdit(QDate::currentDate(), this), "Data");
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_date = named(new platform::DateField(this), "Data");
+    m_date->setDate(QDate::currentDate());
     m_kind = named(new QComboBox(this), "Tipo");
     m_kind->addItems(logKinds);
     m_capacity = named(new QLineEdit(this), "mAh");
@@ -142,13 +152,20 @@ void HistoryWindow::createControls()
     m_time = named(new QLineEdit(this), "Tempo");
     m_note = named(new QLineEdit(this), "Note");
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("&Data"), m_date);
-    fields->addRow(QStringLiteral("T&ipo"), m_kind);
-    fields->addRow(QStringLiteral("&mAh"), m_capacity);
-    fields->addRow(QStringLiteral("m&Ω (pacco)"), m_resistance);
-    fields->addRow(QStringLiteral("&Celle (mΩ)"), m_cells);
-    fields->addRow(QStringLiteral("T&empo"), m_time);
-    fields->addRow(QStringLiteral("&Note"), m_note);
+    const std::pair<QString, QWidget *> rows[] = {
+        {QStringLiteral("&Data"), m_date},          {QStringLiteral("T&ipo"), m_kind},
+        {QStringLiteral("&mAh"), m_capacity},       {QStringLiteral("m&Ω (pacco)"), m_resistance},
+        {QStringLiteral("&Celle (mΩ)"), m_cells},   {QStringLiteral("T&empo"), m_time},
+        {QStringLiteral("&Note"), m_note}};
+    for (const auto &[caption, field] : rows) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(field);
+        // The underlined letter is drawn apart from its neighbours, without their kerning,
+        // so the caption can come out a little wider than Qt measured it: room for that.
+        label->setMinimumWidth(label->sizeHint().width()
+                               + label->fontMetrics().horizontalAdvance(u' '));
+        fields->addRow(label, field);
+    }
 
     m_add = named(new QPushButton(QStringLiteral("Aggiungi"), this), "Aggiungi");
     m_change = named(new QPushButton(QStringLiteral("Modifica"), this), "Modifica");
@@ -239,7 +256,7 @@ LogEntry HistoryWindow::entryFromFields() const
 {
     LogEntry entry;
     entry.pack = m_pack;
-    entry.date = m_date->date();
+    entry.date = m_date->date(QStringLiteral("Data"));
     entry.kind = m_kind->currentText();
     const QString capacity = m_capacity->text();
     if (!platform::isBlank(capacity)) {
@@ -257,6 +274,15 @@ LogEntry HistoryWindow::entryFromFields() const
     entry.cells = m_cells->text();
     entry.time = m_time->text();
     entry.note = m_note->text();
+    // A pack moves some charge and has some resistance: zero or less is a slip, not a measure.
+    if (entry.capacity && *entry.capacity <= 0)
+        throw platform::Failure(notAMeasure(QStringLiteral("mAh"), capacity), m_capacity);
+    if (entry.resistance && *entry.resistance <= 0) {
+        throw platform::Failure(notAMeasure(QStringLiteral("mΩ"), m_resistance->text()),
+                                m_resistance);
+    }
+    if (!measuresSomething(entry))
+        throw platform::Failure(emptyEntry, m_capacity);
     return entry;
 }
 
@@ -325,10 +351,8 @@ void HistoryWindow::updatePackCard()
         connection.open(platform::accessConnectionString, m_driveFolder);
         const qint64 start = startingCount(connection, m_pack, m_packDischarges);
         connection.close();
-        const QString result = m_updatePack(m_pack, resistanceField(m_health),
-                                            dischargeCountField(m_health, start));
-        showStatus(QStringLiteral("Scheda del pacco: ")
-                   + (result.isEmpty() ? QStringLiteral("aggiornata") : result));
+        showStatus(m_updatePack(m_pack, resistanceField(m_health),
+                                dischargeCountField(m_health, start)));
     });
 }
 

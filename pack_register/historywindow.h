@@ -7,11 +7,14 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace platform {
+class DateField;
+}
 
 namespace pack_register {
 
@@ -68,7 +71,7 @@ private:
 
     QTableView *m_table = nullptr;
     LogModel *m_model = nullptr;
-    QDateEdit *m_date = nullptr;
+    platform::DateField *m_date = nullptr;
     QComboBox *m_kind = nullptr;
     QLineEdit *m_capacity = nullptr;
     QLineEdit *m_resistance = nullptr;

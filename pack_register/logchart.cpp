@@ -12,28 +12,24 @@ namespace pack_register {
 
 namespace {
 
-// The span of an axis: from the lowest value to the highest, widened to round steps, so that a
-// slow change shows; at least one step.
-struct Axis
+QString label(double value)
 {
-    double low = 0;
-    double high = 1;
-    double step = 1;
-};
+    return platform::plainForm(std::round(value * 1000.0) / 1000.0);
+}
 
-Axis axisFor(const QList<LogPoint> &points)
+} // namespace
+
+ChartAxis valueAxis(const QList<LogPoint> &points, double reference)
 {
     if (points.isEmpty())
         return {};
     auto [lowest, highest] = std::minmax_element(
         points.begin(), points.end(),
         [](const LogPoint &a, const LogPoint &b) { return a.value < b.value; });
-    double low = lowest->value;
-    double high = highest->value;
-    if (high - low < 1e-9) {
-        low -= std::max(1.0, std::fabs(low) * 0.1);
-        high += std::max(1.0, std::fabs(high) * 0.1);
-    }
+    const double low = std::min(0.0, lowest->value);
+    double high = std::max({highest->value, reference, 0.0});
+    if (high - low < 1e-9)
+        high = low + 1.0;
     // Steps of 1, 2 or 5 times a power of ten, about five of them.
     const double raw = (high - low) / 5.0;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
@@ -45,13 +41,6 @@ Axis axisFor(const QList<LogPoint> &points)
     }
     return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
-
-QString label(double value)
-{
-    return platform::plainForm(std::round(value * 1000.0) / 1000.0);
-}
-
-} // namespace
 
 LogChart::LogChart(QWidget *parent) : QWidget(parent)
 {
@@ -95,12 +84,15 @@ void LogChart::paintEvent(QPaintEvent *)
     painter.drawRect(plot);
 
     const int discharges = std::max(1, m_health.discharges);
-    const Axis resistance = axisFor(m_health.resistances);
-    const Axis capacity = axisFor(m_health.capacities);
+    // The resistance up to the level at which the pack is to be replaced, the capacity up to
+    // the rated one: both from zero, so that a change shows in proportion.
+    const ChartAxis resistance = valueAxis(
+        m_health.resistances, m_health.firstResistance ? 1.5 * *m_health.firstResistance : 0.0);
+    const ChartAxis capacity = valueAxis(m_health.capacities, m_health.ratedCapacity.value_or(0));
     const auto x = [&](double count) {
         return plot.left() + plot.width() * count / discharges;
     };
-    const auto y = [&](const Axis &axis, double value) {
+    const auto y = [&](const ChartAxis &axis, double value) {
         return plot.bottom() - plot.height() * (value - axis.low) / (axis.high - axis.low);
     };
 
@@ -117,7 +109,7 @@ void LogChart::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(xTitle) / 2.0,
                              height() - metrics.descent() - 2),
                      xTitle);
-    const auto drawAxis = [&](const Axis &axis, const QColor &color, bool left,
+    const auto drawAxis = [&](const ChartAxis &axis, const QColor &color, bool left,
                               const QString &unit) {
         painter.setPen(color);
         for (double value = axis.low; value <= axis.high + axis.step / 2; value += axis.step) {
@@ -137,7 +129,7 @@ void LogChart::paintEvent(QPaintEvent *)
     drawAxis(capacity, capacityColor(), false, QStringLiteral("mAh"));
 
     painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
-    const auto drawSeries = [&](const QList<LogPoint> &points, const Axis &axis,
+    const auto drawSeries = [&](const QList<LogPoint> &points, const ChartAxis &axis,
                                 const QColor &color) {
         // Points that fall on one pixel column are drawn as that column's lowest and highest:
         // the same picture, however long the history.

@@ -50,6 +50,16 @@ bool isOlder(const LogEntry &a, const LogEntry &b)
     return a.date != b.date ? a.date < b.date : a.id < b.id;
 }
 
+} // namespace
+
+bool measuresSomething(const LogEntry &entry)
+{
+    return entry.capacity || entry.resistance || !entry.cells.trimmed().isEmpty()
+           || !entry.time.trimmed().isEmpty();
+}
+
+namespace {
+
 QString percent(double fraction)
 {
     const long rounded = std::lround(fraction * 100.0);
@@ -178,14 +188,22 @@ Health assessHealth(const QList<LogEntry> &entries, const QString &ratedCapacity
                              : 1.0;
     // A tiny margin keeps exact edges (+25,0%) on the side the rule states despite rounding.
     constexpr double margin = 1e-9;
-    if (rise >= 0.50 - margin || share < 0.80 - margin)
+    const bool comparable = health.resistances.size() >= 2
+                            || (health.ratedCapacity && health.latestCapacity);
+    if (!comparable)
+        health.verdict = noVerdict;
+    else if (rise >= 0.50 - margin || share < 0.80 - margin)
         health.verdict = replaceVerdict;
     else if (rise >= 0.25 - margin || share < 0.90 - margin)
         health.verdict = watchVerdict;
     else
         health.verdict = fitVerdict;
 
-    if (health.trend && health.trend->second > 0 && health.firstResistance
+    const bool enoughMeasures =
+        n >= forecastMeasures
+        && health.resistances.last().discharges - health.resistances.first().discharges
+               >= forecastSpan;
+    if (health.trend && enoughMeasures && health.trend->second > 0 && health.firstResistance
         && health.verdict != replaceVerdict) {
         const auto [intercept, slope] = *health.trend;
         const double worn = 1.5 * *health.firstResistance;

@@ -36,6 +36,10 @@ struct LogEntry
     QString note;
 };
 
+// Whether an entry holds a measure: a capacity, a resistance, the cells' resistances or a
+// time. A note alone records nothing to judge the pack by.
+bool measuresSomething(const LogEntry &entry);
+
 // The entries of a pack, newest first (by date, then by the order of entry).
 QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack);
 // Stores a new entry (its id is assigned) or changes the entry of its id; gives the number of
@@ -53,6 +57,16 @@ qint64 startingCount(platform::Connection &connection, qint64 pack, const QStrin
 inline const QString fitVerdict = QStringLiteral("In forma");
 inline const QString watchVerdict = QStringLiteral("Da tenere d'occhio");
 inline const QString replaceVerdict = QStringLiteral("Da sostituire");
+// No verdict: nothing yet to compare, neither two resistances nor a capacity and the rated one.
+inline const QString noVerdict = QStringLiteral(
+    "nessun giudizio: servono due misure di resistenza, o una capacità misurata e quella "
+    "nominale");
+
+// The trend forecasts the discharges left only once it rests on this many resistances,
+// spread over at least this many discharges: fewer or closer measures let a meter's few
+// percent of noise pass for wear and the forecast swing by tens of discharges.
+inline constexpr int forecastMeasures = 5;
+inline constexpr int forecastSpan = 20;
 
 // A point of the chart: the discharges logged up to an entry, and its value.
 struct LogPoint
@@ -63,7 +77,8 @@ struct LogPoint
 
 // What the history says of a pack. Resistance rises and capacity falls as a pack wears:
 // "Da tenere d'occhio" from +25% resistance since the first measure or a capacity below 90%
-// of the rated one, "Da sostituire" from +50% or below 80%; "In forma" otherwise.
+// of the rated one, "Da sostituire" from +50% or below 80%; "In forma" otherwise, and no
+// verdict (noVerdict) while there is nothing to compare.
 struct Health
 {
     int discharges = 0;
@@ -76,7 +91,8 @@ struct Health
     // The straight line through the resistances (least squares): value = a + b × discharges.
     std::optional<std::pair<double, double>> trend;
     QString verdict;
-    // More discharges until "Da sostituire" at the resistances' trend, where it rises.
+    // More discharges until "Da sostituire" at the resistances' trend, where it rises and
+    // rests on enough measures (forecastMeasures over forecastSpan discharges).
     std::optional<int> dischargesLeft;
 };
 

@@ -83,4 +83,23 @@ QString historyTitle(const QString &number, const QString &model)
     return QStringLiteral("Storico pacco ") + number + QStringLiteral(" — ") + model;
 }
 
+namespace messages {
+
+QString cardUpdated(const QString &number, const QString &model, const QString &resistance,
+                    const QString &discharges)
+{
+    // A pack without a number shows "-" in its field.
+    const QString shown = number.trimmed();
+    const QString pack = shown.isEmpty() || shown == QLatin1String("-")
+                             ? model
+                             : shown + QStringLiteral(" — ") + model;
+    return QStringLiteral("Scheda del pacco ") + pack + QStringLiteral(" aggiornata: ")
+           + (resistance.isEmpty()
+                  ? QStringLiteral("m Ohm invariato (nessuna misura nello storico)")
+                  : QStringLiteral("m Ohm ") + resistance)
+           + QStringLiteral(", Numero Scariche ") + discharges;
+}
+
+} // namespace messages
+
 } // namespace pack_register

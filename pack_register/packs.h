@@ -69,6 +69,11 @@ inline const QString packVanished =
     QStringLiteral("Il pacco scelto non esiste più: è stato eliminato");
 inline const QString packVanishedOnSave = QStringLiteral(
     "Il pacco scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
+// The history's "Aggiorna scheda": what stopped the save, after this, or which pack got which
+// values (an empty resistance: the card kept its own).
+inline const QString cardNotUpdated = QStringLiteral("Scheda del pacco non aggiornata: ");
+QString cardUpdated(const QString &number, const QString &model, const QString &resistance,
+                    const QString &discharges);
 } // namespace messages
 
 } // namespace pack_register

@@ -1,4 +1,5 @@
 #include "gear_calc/form1.h"
+#include "gear_calc/stock.h"
 #include "platform/store/connection.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
@@ -329,6 +330,16 @@ TEST_F(StockSearchWindow, CheckedTheSearchListsThePairingsOfTheStockWithTheirMod
     searchStock(false);
     EXPECT_EQ(get<QListWidget>("List1")->count(), 12);
     EXPECT_EQ(text("Text2"), "Pignone  38     Corona  90    Rapporto Finale (FDR) 4,5");
+    EXPECT_EQ(status(), "");
+
+    // A ratio that no pairing of the stock reaches says so; the next search clears it.
+    combo("Combo2")->setEditText("2,5");
+    searchStock(true);
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 0);
+    EXPECT_EQ(status(), gear_calc::noStockPairing);
+    combo("Combo2")->setEditText("4,5");
+    searchStock(true);
+    EXPECT_EQ(get<QListWidget>("List1")->count(), 4);
     EXPECT_EQ(status(), "");
 }
 

@@ -3,14 +3,15 @@
 #include "pack_register/logchart.h"
 #include "pack_register/packlog.h"
 #include "platform/testkit/testing.h"
+#include "platform/ui/datefield.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,33 +86,99 @@ TEST(PackHealth, TheVerdictFollowsTheResistanceRiseAndTheCapacityShare)
     }
     // A rated capacity that does not read as a number leaves the capacity out of the verdict.
     EXPECT_EQ(assessHealth(wornBy(0.0, 1000), "5000 mAh").verdict, fitVerdict);
-    EXPECT_EQ(assessHealth({}, "5000").verdict, fitVerdict);
+
+    // No verdict without something to compare: two resistances, or a capacity and the rated.
+    const LogEntry bare = entry("2025-03-01", dischargeKind, std::nullopt, std::nullopt);
+    const LogEntry resistanceOnly = entry("2025-03-02", "Misura", std::nullopt, 3.0);
+    const LogEntry capacityOnly = entry("2025-03-03", dischargeKind, 3900, std::nullopt);
+    EXPECT_EQ(assessHealth({}, "5000").verdict, noVerdict);
+    EXPECT_EQ(assessHealth({bare, bare}, "5000").verdict, noVerdict);
+    EXPECT_EQ(assessHealth({resistanceOnly}, "5000").verdict, noVerdict);
+    EXPECT_EQ(assessHealth({capacityOnly}, "").verdict, noVerdict);
+    EXPECT_EQ(assessHealth({capacityOnly}, "5000").verdict, replaceVerdict);
+    EXPECT_EQ(healthSummary(assessHealth({}, "5000")), "Scariche registrate: 0 — " + noVerdict);
 }
 
 TEST(PackHealth, TheTrendForecastsTheDischargesLeftAndTheSummarySaysIt)
 {
-    // The resistance climbs 0,1 mΩ a discharge from 3,0: +50% (4,5) at the 16th discharge,
-    // ten after the sixth.
+    // 24 discharges, each with its capacity, the resistance measured every fourth: it climbs
+    // 0,05 mΩ a discharge from 3,1 at the 4th, +50% (4,65) at the 35th, 11 after the last.
     QList<LogEntry> entries;
-    for (int i = 1; i <= 6; ++i) {
-        entries << entry(qPrintable(QDate(2025, 1, 1).addDays(7 * i).toString(Qt::ISODate)),
-                         dischargeKind, 4800 - 10 * i, 2.9 + 0.1 * i, i);
+    for (int i = 1; i <= 24; ++i) {
+        entries << entry(qPrintable(QDate(2025, 1, 1).addDays(3 * i).toString(Qt::ISODate)),
+                         dischargeKind, 4800 - 10 * i,
+                         i % 4 == 0 ? std::optional(2.9 + 0.05 * i) : std::nullopt, i);
     }
-    entries << entry("2025-02-20", "Carica", 4700, std::nullopt, 7);
+    entries << entry("2025-04-20", "Carica", 4700, std::nullopt, 25);
     const Health health = assessHealth(entries, "5.000");
-    EXPECT_EQ(health.discharges, 6);
+    EXPECT_EQ(health.discharges, 24);
     ASSERT_TRUE(health.trend.has_value());
-    EXPECT_NEAR(health.trend->second, 0.1, 1e-9);
-    EXPECT_EQ(health.dischargesLeft, 10);
+    EXPECT_NEAR(health.trend->second, 0.05, 1e-9);
+    EXPECT_EQ(health.dischargesLeft, 11);
     EXPECT_EQ(healthSummary(health),
-              "Scariche registrate: 6 · resistenza 3,5 mΩ (+17% dalla prima misura) · capacità "
-              "4740 mAh su 5000 (95%) — In forma (da sostituire fra circa 10 scariche, secondo "
-              "l'andamento)");
-    // A falling or flat trend forecasts nothing; nor does a single measure.
-    EXPECT_FALSE(assessHealth(wornBy(-0.1, 5000), "5000").dischargesLeft.has_value());
-    EXPECT_FALSE(assessHealth({entries.first()}, "5000").trend.has_value());
-    EXPECT_EQ(resistanceField(health), "3,5");
-    EXPECT_EQ(dischargeCountField(health, 12), "18");
+              "Scariche registrate: 24 · resistenza 4,1 mΩ (+32% dalla prima misura) · capacità "
+              "4560 mAh su 5000 (91%) — Da tenere d'occhio (da sostituire fra circa 11 scariche, "
+              "secondo l'andamento)");
+    EXPECT_EQ(resistanceField(health), "4,1");
+    EXPECT_EQ(dischargeCountField(health, 12), "36");
+
+    // A forecast needs five resistances over twenty discharges or more; a falling or flat
+    // trend forecasts nothing.
+    struct Case {
+        const char *what;
+        int measures;
+        int every; // discharges between two measures
+        double rise; // mΩ a discharge
+        bool forecast;
+    };
+    const Case cases[] = {
+        {"five over twenty", 5, 5, 0.05, true},
+        {"four over thirty", 4, 10, 0.05, false},
+        {"five over sixteen", 5, 4, 0.05, false},
+        {"eight close together", 8, 2, 0.05, false},
+        {"falling", 6, 5, -0.02, false},
+        {"flat", 6, 5, 0.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<LogEntry> measured;
+        for (int d = 1; d <= c.measures * c.every; ++d) {
+            const bool measure = d % c.every == 0;
+            measured << entry(qPrintable(QDate(2025, 1, 1).addDays(d).toString(Qt::ISODate)),
+                              dischargeKind, std::nullopt,
+                              measure ? std::optional(3.0 + c.rise * d) : std::nullopt, d);
+        }
+        EXPECT_EQ(assessHealth(measured, "5000").dischargesLeft.has_value(), c.forecast);
+    }
+}
+
+TEST(PackHistoryChart, AxesStartAtZeroAndReachTheReference)
+{
+    struct Case {
+        const char *what;
+        QList<double> values;
+        double reference;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {"resistances close together, replaced at 3,9", {2.6, 2.7, 2.65, 2.9}, 3.9, 0, 4},
+        {"capacities up to the rated", {4400, 4700, 4650}, 5000, 0, 5000},
+        {"a value above the reference", {4.2, 5.3}, 4.5, 0, 6},
+        {"no reference", {3.0}, 0, 0, 3},
+        {"a stored negative value", {-1.0, 2.0}, 0, -1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<LogPoint> points;
+        for (const double value : c.values)
+            points << LogPoint{double(points.size()), value};
+        const ChartAxis axis = valueAxis(points, c.reference);
+        EXPECT_DOUBLE_EQ(axis.low, c.low);
+        EXPECT_DOUBLE_EQ(axis.high, c.high);
+        EXPECT_GT(axis.step, 0);
+        EXPECT_LE((axis.high - axis.low) / axis.step, 10.0 + 1e-9);
+    }
 }
 
 // The chart draws each axis' labels in its series' colour, the two series and the trend: a
@@ -200,7 +267,7 @@ protected:
                const QString &capacity, const QString &resistance, QDate date = {}) const
     {
         if (date.isValid())
-            in<QDateEdit>(history, "Data")->setDate(date);
+            in<platform::DateField>(history, "Data")->setDate(date);
         in<QComboBox>(history, "Tipo")->setCurrentText(kind);
         in<QLineEdit>(history, "mAh")->setText(capacity);
         in<QLineEdit>(history, "mOhm")->setText(resistance);
@@ -239,7 +306,8 @@ TEST_F(PackHistory, EntriesAreAddedChangedAndDeletedThroughTheFields)
 {
     HistoryWindow *history = openHistory("Orion");
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(in<QDateEdit>(history, "Data")->date(), QDate::currentDate());
+    EXPECT_EQ(in<QLineEdit>(history, "Data")->text(),
+              QDate::currentDate().toString("dd/MM/yyyy"));
     enter(history, "Aggiungi", "Scarica", "4650", "3,1", QDate(2025, 3, 1));
     enter(history, "Aggiungi", "Misura", "", "3,4", QDate(2025, 4, 1));
     EXPECT_EQ(status(history), "Voce aggiunta");
@@ -268,6 +336,73 @@ TEST_F(PackHistory, EntriesAreAddedChangedAndDeletedThroughTheFields)
     in<QPushButton>(history, "Elimina")->click();
     EXPECT_EQ(log(), (QList<QStringList>{{"1", "2025-03-01", "Scarica", "4600", "3.1"}}));
     EXPECT_TRUE(in<QLabel>(history, "Riepilogo")->text().startsWith("Scariche registrate: 1"));
+}
+
+// An entry measures something, with values that a pack can have; the date is typed after a
+// click, as people write it; a long note reads whole on hover.
+TEST_F(PackHistory, EntriesMeasureSomethingAndTheDateIsTypedAsWritten)
+{
+    HistoryWindow *history = openHistory("Orion");
+    ASSERT_NE(history, nullptr);
+    QApplication::setActiveWindow(history);
+    struct Refusal {
+        const char *what;
+        QString capacity;
+        QString resistance;
+        QString note;
+        QString status;
+        const char *focus;
+    };
+    const QString empty = "Errore: Voce senza misure: scrivere almeno uno fra mAh, mΩ, celle e "
+                          "tempo";
+    const Refusal refusals[] = {
+        {"nothing", "", "", "", empty, "mAh"},
+        {"a note alone", "", "", "gara di Roma", empty, "mAh"},
+        {"0 mAh", "0", "3,1", "",
+         "Errore: mAh: \"0\" non è una misura: deve essere maggiore di zero", "mAh"},
+        {"0 mΩ", "4650", "0", "",
+         "Errore: mΩ: \"0\" non è una misura: deve essere maggiore di zero", "mOhm"},
+        {"a negative mΩ", "", "-3,1", "",
+         "Errore: mΩ: \"-3,1\" non è una misura: deve essere maggiore di zero", "mOhm"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        in<QLineEdit>(history, "Note")->setText(r.note);
+        enter(history, "Aggiungi", "Scarica", r.capacity, r.resistance);
+        EXPECT_EQ(status(history), r.status);
+        EXPECT_TRUE(in<QLineEdit>(history, r.focus)->hasFocus());
+    }
+    EXPECT_EQ(log().size(), 0);
+
+    // Typed after a single click, in the forms people write a date.
+    auto *date = in<platform::DateField>(history, "Data");
+    const std::pair<const char *, const char *> dates[] = {
+        {"12/05/2026", "2026-05-12"}, {"12.5.26", "2026-05-12"}, {"3-4-2025", "2025-04-03"}};
+    for (const auto &[typed, stored] : dates) {
+        SCOPED_TRACE(typed);
+        in<QLineEdit>(history, "mAh")->setFocus();
+        QTest::mouseClick(date, Qt::LeftButton);
+        QTest::keyClicks(date, typed);
+        enter(history, "Aggiungi", "Scarica", "4650", "");
+        EXPECT_EQ(status(history), "Voce aggiunta");
+        EXPECT_EQ(log().last().at(1), stored);
+    }
+    in<QLineEdit>(history, "mAh")->setFocus();
+    QTest::mouseClick(date, Qt::LeftButton);
+    QTest::keyClicks(date, "31/02/2026");
+    enter(history, "Aggiungi", "Scarica", "4650", "");
+    EXPECT_EQ(status(history),
+              "Errore: Data: \"31/02/2026\" non è una data (esempio: 12/05/2026)");
+    EXPECT_TRUE(date->hasFocus());
+    EXPECT_EQ(log().size(), 3);
+
+    const QString note = "Bilanciata a 1C dopo la gara di Roma, cella 3 calda: ricontrollare "
+                         "prima della prossima uscita";
+    date->setDate(QDate(2026, 6, 1));
+    in<QLineEdit>(history, "Note")->setText(note);
+    enter(history, "Aggiungi", "Carica", "4600", "");
+    const QAbstractItemModel *model = in<QTableView>(history, "Voci")->model();
+    EXPECT_EQ(model->index(0, 6).data(Qt::ToolTipRole).toString(), note);
 }
 
 // Another Celvane's entries show at the next refresh; an entry it deleted is reported as
@@ -303,10 +438,28 @@ TEST_F(PackHistory, TheCardIsUpdatedThroughCelvanesSave)
         EXPECT_EQ(drive.rows("SELECT mH, NS, M, A FROM Lipo WHERE ID = 1"),
                   (QList<QStringList>{{"3,25", "14", "Orion", "5000"}}));
     }
-    EXPECT_TRUE(status(history).startsWith("Scheda del pacco: ")) << status(history).toStdString();
+    const QString updated =
+        "Scheda del pacco 7 — Orion aggiornata: m Ohm 3,25, Numero Scariche 14";
+    EXPECT_EQ(status(history), updated);
+    // Celvane shows the pack it saved, with the values written.
+    EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), updated);
+    EXPECT_EQ(in<QLineEdit>(window.get(), "Text1")->text(), "Orion");
+    EXPECT_EQ(in<QLineEdit>(window.get(), "Text5")->text(), "3,25");
+    EXPECT_EQ(in<QLineEdit>(window.get(), "Text6")->text(), "14");
+
+    // A history without a resistance leaves the card's own.
+    drive.exec("UPDATE Lipo SET mH = '2,9' WHERE M = 'Zeta'");
+    HistoryWindow *zeta = openHistory("Zeta");
+    ASSERT_NE(zeta, nullptr);
+    enter(zeta, "Aggiungi", "Scarica", "4500", "", QDate(2025, 3, 1));
+    in<QPushButton>(zeta, "AggiornaScheda")->click();
+    EXPECT_EQ(drive.rows("SELECT mH, NS FROM Lipo WHERE M = 'Zeta'"),
+              (QList<QStringList>{{"2,9", "1"}}));
+    EXPECT_EQ(status(zeta), "Scheda del pacco Zeta aggiornata: m Ohm invariato (nessuna misura "
+                            "nello storico), Numero Scariche 1");
 
     // The pack's history goes with the pack.
     pick("Orion");
     in<QPushButton>(window.get(), "Command3")->click();
-    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM LipoLog"), (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(drive.rows("SELECT Lipo FROM LipoLog"), (QList<QStringList>{{"2"}}));
 }

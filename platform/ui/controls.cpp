@@ -600,16 +600,15 @@ void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
         }
         return true;
     };
-    // The list's own font while the rows fit. Otherwise the same font narrower, down to three
-    // quarters of its width, which keeps the letters' height and strokes; then also smaller,
-    // down to seven tenths of its size, below which it would no longer read easily.
+    // The list's own font while the rows fit. Otherwise the same font smaller, down to seven
+    // tenths of its size, below which it would no longer read easily. Never narrower: where
+    // the system has no narrow face of the font, a narrower one is the regular face squeezed,
+    // and on Windows such squeezed letters blur into others ("o" reads as "a").
     const QFont own = list->font();
     const bool inPoints = own.pointSizeF() > 0;
     const qreal size = inPoints ? own.pointSizeF() : own.pixelSize();
     const qreal step = inPoints ? 0.5 : 1;
     QFont font = own;
-    for (int stretch = 95; !fits(font) && stretch >= 75; stretch -= 5)
-        font.setStretch(stretch);
     for (qreal smaller = size; !fits(font) && smaller - step >= 0.7 * size;) {
         smaller -= step;
         if (inPoints)

@@ -156,8 +156,8 @@ void setFocusOrder(const QList<QWidget *> &order);
 void setUpRecordList(QListWidget *list);
 // Gives a record list a font in which its usual rows show whole, without scrolling sideways
 // and with room for the vertical scroll bar: the list's own font when they fit in it, else
-// the same font made narrower step by step (to three quarters of its width), then smaller
-// (to seven tenths of its size). Longer rows still scroll. Call it once the list has its size.
+// the same font smaller step by step (to seven tenths of its size), never squeezed narrower.
+// Longer rows still scroll. Call it once the list has its size.
 void fitRowsToWidth(QListWidget *list, const QStringList &usualRows);
 // Appends rows to a list box prepared by setUpRecordList, keeping every row readable whole:
 // the list scrolls sideways to the end of its widest row.

@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/translations.h"
 #include "platform/store/failure.h"
 #include "platform/testkit/testing.h"
@@ -314,7 +315,7 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
     };
     const Case cases[] = {
         {"fits as it is", 1.05, false, true},
-        {"fits in a narrower font", 0.85, true, true},
+        {"fits in a smaller font", 0.85, true, true},
         {"too wide at any readable size", 0.5, true, false},
     };
     for (const Case &c : cases) {
@@ -328,9 +329,9 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
         appendRows(&list, QStringList(40, row));
         list.show();
         QApplication::processEvents();
-        // Narrower to three quarters of its width, then smaller to seven tenths of its size.
+        // Smaller, to seven tenths of its size; never squeezed narrower.
         EXPECT_GE(list.font().pointSizeF(), 0.7 * font.pointSizeF());
-        EXPECT_GE(list.font().stretch(), c.shrinks ? 75 : font.stretch());
+        EXPECT_EQ(list.font().stretch(), font.stretch());
         if (c.shrinks)
             EXPECT_NE(list.font(), font);
         else
@@ -468,4 +469,21 @@ TEST(QtTranslation, StandardButtonsAndTheFileDialogSpeakItalian)
     EXPECT_TRUE(texts.contains("&Salva")) << texts.join('|').toStdString();
     QCoreApplication::removeTranslator(translator);
     delete translator;
+}
+
+TEST(DateFields, ADateIsReadAsPeopleWriteIt)
+{
+    const QDate today(2026, 12, 13);
+    const std::pair<const char *, QDate> cases[] = {
+        {"12/05/2026", QDate(2026, 5, 12)}, {"12.5.26", QDate(2026, 5, 12)},
+        {" 3-4-2025 ", QDate(2025, 4, 3)},  {"12 5 26", QDate(2026, 5, 12)},
+        {"12/5", QDate(2026, 5, 12)},       {"2026-05-12", QDate(2026, 5, 12)},
+        {"29/02/2028", QDate(2028, 2, 29)}, {"31/02/2026", QDate()},
+        {"12/13/2026", QDate()},            {"0/5/2026", QDate()},
+        {"12/05/202", QDate()},             {"+1/5/2026", QDate()},
+        {"12/05/2026/1", QDate()},          {"12", QDate()},
+        {"", QDate()},                      {"dodici/5/2026", QDate()},
+    };
+    for (const auto &[text, date] : cases)
+        EXPECT_EQ(readDate(text, today).value_or(QDate()), date) << text;
 }
