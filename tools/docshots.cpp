@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
         ok &= saveWithMenu(rodavo, docs + "/rodavo-menu.png");
     }
 
-    // The same stock with minimums: two gears at or below theirs, one above; and what to buy.
+    // The same stock with minimums: two gears below theirs, one above; and what to buy.
     seed(oldDrive.path(), {"UPDATE Gears SET Min = 3 WHERE ID = 2",
                            "UPDATE Gears SET Min = 1 WHERE ID = 13",
                            "UPDATE Gears SET Min = 2 WHERE ID = 7"});

@@ -7,8 +7,11 @@
 #include <QMenu>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOption>
 #include <QWidgetAction>
 
 #include <utility>
@@ -18,6 +21,23 @@ namespace platform {
 namespace {
 
 const QString shownFormat = QStringLiteral("dd/MM/yyyy");
+
+// The arrow of the style's drop-down boxes, so that the calendar's button reads as the one of
+// the box beside it.
+QIcon dropDownArrow(const QWidget *field)
+{
+    const int side = field->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, field);
+    const qreal ratio = field->devicePixelRatioF();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, side, side);
+    field->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, field);
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -58,8 +78,7 @@ std::optional<QDate> readDate(const QString &text, QDate today)
 DateField::DateField(QWidget *parent) : QLineEdit(parent)
 {
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    QAction *calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                  QLineEdit::TrailingPosition);
+    QAction *calendar = addAction(dropDownArrow(this), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("Calendario"));
     calendar->setToolTip(QStringLiteral("Scegli dal calendario"));
     connect(calendar, &QAction::triggered, this, &DateField::showCalendar);
