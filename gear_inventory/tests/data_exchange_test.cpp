@@ -194,9 +194,26 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
         EXPECT_FALSE(QFile::exists(a));
         EXPECT_FALSE(QFile::exists(b));
     }
-    const ProgramRun run = rodavo(drive, {"--backup"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.startsWith("rodavo: manca FILE dopo --backup")) << run.err.toStdString();
+    // A missing value, also where the next word is another option's.
+    const std::pair<QStringList, const char *> missing[] = {
+        {{"--backup"}, "rodavo: manca FILE dopo --backup"},
+        {{"--export-csv", "--to-order"}, "rodavo: manca FILE dopo --export-csv"},
+        {{"--backup", "--help"}, "rodavo: manca FILE dopo --backup"},
+        {{"--restore", "-v"}, "rodavo: manca FILE dopo --restore"}};
+    for (const auto &[arguments, message] : missing) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = rodavo(drive, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(message)) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(arguments.constLast()));
+    }
+
+    // A backup onto a folder is refused as such, and leaves nothing behind.
+    const ProgramRun run = rodavo(drive, {"--backup", drive.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "è una cartella: " + QDir::toNativeSeparators(drive.path()));
+    EXPECT_EQ(QDir(drive.path()).entryList(QDir::Files | QDir::Hidden), QStringList{})
+        << drive.entries().join(' ').toStdString();
 }
 
 // The tables of an Access file and one of them as CSV, for a user whose file the import

@@ -94,10 +94,11 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
 
     AccessImport result;
     const QStringList words = answer.split(u' ');
-    if (words.first() == QLatin1String("imported") && words.size() == 3) {
+    if (words.first() == QLatin1String("imported") && words.size() >= 3) {
         result.outcome = AccessImport::Outcome::Imported;
         result.gears = words.at(1).toLongLong();
         result.packs = words.at(2).toLongLong();
+        result.reportProblem = answer.section(u' ', 3);
     } else if (words.first() == QLatin1String("not-empty")) {
         result.outcome = AccessImport::Outcome::NotEmpty;
     } else {
@@ -117,7 +118,7 @@ QString importAtStart(const QString &driveFolder)
                                                 ImportRule::IntoUnusedDatabase, sourceName);
     switch (import.outcome) {
     case AccessImport::Outcome::Imported:
-        return importedMessage(import.gears, import.packs, sourceName);
+        return importedMessage(import, sourceName);
     case AccessImport::Outcome::NotEmpty:
         return {};
     case AccessImport::Outcome::Failed:
@@ -128,11 +129,17 @@ QString importAtStart(const QString &driveFolder)
                   + QDir::toNativeSeparators(access) + u')');
 }
 
-QString importedMessage(qint64 gears, qint64 packs, const QString &sourceName)
+QString importedMessage(const AccessImport &import, const QString &sourceName)
 {
-    return QStringLiteral("Importati ") + counted(gears, "ingranaggio", "ingranaggi")
-           + QStringLiteral(" e ") + counted(packs, "pacco", "pacchi") + QStringLiteral(" da ")
-           + sourceName;
+    QString message = QStringLiteral("Importati ")
+                      + counted(import.gears, "ingranaggio", "ingranaggi") + QStringLiteral(" e ")
+                      + counted(import.packs, "pacco", "pacchi") + QStringLiteral(" da ")
+                      + sourceName;
+    if (!import.reportProblem.isEmpty()) {
+        message += QStringLiteral(" (resoconto ") + importReportFileName
+                   + QStringLiteral(" non scritto: ") + import.reportProblem + u')';
+    }
+    return message;
 }
 
 } // namespace platform

@@ -13,7 +13,8 @@ struct AccessImport
     Outcome outcome = Outcome::Failed;
     qint64 gears = 0;
     qint64 packs = 0;
-    QString reason; // why it failed
+    QString reason;        // why it failed
+    QString reportProblem; // imported, but the report beside the database could not be written
 };
 
 // Imports the Access file into the database file through the import program
@@ -31,7 +32,8 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
 // the next start tries again, and stops with a Failure that names the file and the reason.
 QString importAtStart(const QString &driveFolder);
 
-// "Importati 11 ingranaggi e 5 pacchi da C:\TKX\DB.mdb"
-QString importedMessage(qint64 gears, qint64 packs, const QString &sourceName);
+// "Importati 11 ingranaggi e 5 pacchi da C:\TKX\DB.mdb", and what kept the report from being
+// written, where something did.
+QString importedMessage(const AccessImport &import, const QString &sourceName);
 
 } // namespace platform

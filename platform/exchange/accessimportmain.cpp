@@ -2,6 +2,7 @@
 // suite's database, in a process of its own, so that nothing a damaged file does can stop the
 // window. The programs run it with a time limit and read its answer from standard output:
 //   imported <gears> <packs>      the import is done; the report is beside the database
+//   imported <gears> <packs> <why>  the import is done, but the report could not be written
 //   not-empty                     the database already held records: nothing changed
 //   failed <reason>               nothing changed
 // Usage: tkx-access-import unused|empty ACCESS-FILE DATABASE-FILE SOURCE-NAME
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -23,6 +25,23 @@ void answer(const QString &line)
 {
     std::fputs((line + u'\n').toUtf8().constData(), stdout);
     std::fflush(stdout);
+}
+
+// Writes the report whole under a name of its own, then gives it the report's name; a failure
+// (a full disk) leaves neither a part nor a cut report.
+void writeReport(const QString &reportFile, const QString &text)
+{
+    const QString part = platform::reservePartFile(reportFile);
+    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    QFile report(part);
+    const QByteArray bytes = text.toUtf8();
+    const bool written = report.open(QIODevice::WriteOnly | QIODevice::Text)
+                         && report.write(bytes) == bytes.size() && report.flush();
+    report.close();
+    if (!written || report.error() != QFileDevice::NoError)
+        throw platform::Failure(platform::whyNotWritten(part));
+    platform::replaceFile(part, reportFile);
+    dropPart.dismiss();
 }
 
 } // namespace
@@ -54,26 +73,22 @@ int main(int argc, char *argv[])
             answer(QStringLiteral("not-empty"));
             return 0;
         }
-        // The report is a note for the user: written plainly, it never fails the import. It is
+        // The report is a note for the user: it never fails the import, which is done by now,
+        // but a report that cannot be written whole is said, never left empty or cut. It is
         // written as a new file that then takes the name, so that a link standing at the name
         // is replaced, never written through.
         const QString reportFile = QFileInfo(databaseFile).absoluteDir().filePath(
             platform::importReportFileName);
-        const QString part = reportFile + QStringLiteral(".part");
-        QFile::remove(part);
-        QFile report(part);
-        if (report.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
-            report.write(platform::importReport(summary, arguments.at(4),
-                                                QFileInfo(accessFile).absoluteFilePath(),
-                                                databaseFile).toUtf8());
-            report.close();
-            try {
-                platform::replaceFile(part, reportFile);
-            } catch (const platform::Failure &) {
-                QFile::remove(part);
-            }
+        QString reportProblem;
+        try {
+            writeReport(reportFile, platform::importReport(summary, arguments.at(4),
+                                                           QFileInfo(accessFile).absoluteFilePath(),
+                                                           databaseFile));
+        } catch (const platform::Failure &failure) {
+            reportProblem = u' ' + failure.description().simplified();
         }
-        answer(QStringLiteral("imported %1 %2").arg(summary.gears).arg(summary.packs));
+        answer(QStringLiteral("imported %1 %2").arg(summary.gears).arg(summary.packs)
+               + reportProblem);
         return 0;
     } catch (const platform::Failure &failure) {
         answer(QStringLiteral("failed ") + failure.description().simplified());

@@ -34,6 +34,23 @@ const QStringList &windowSystemOptionsWithValue()
     return names;
 }
 
+// Whether a word names one of the program's options ("--to-order", "-h"), so that it cannot
+// stand as the value of another.
+bool namesAnOption(const QString &word, const QList<CommandLineTask> &tasks)
+{
+    if (!word.startsWith(u'-'))
+        return false;
+    QString name = word;
+    while (name.startsWith(u'-'))
+        name.remove(0, 1);
+    static const QStringList own = {QStringLiteral("help"), QStringLiteral("help-all"),
+                                    QStringLiteral("version"), QStringLiteral("h"),
+                                    QStringLiteral("v"), QStringLiteral("?")};
+    return own.contains(name)
+           || std::any_of(tasks.begin(), tasks.end(),
+                          [&](const CommandLineTask &task) { return task.option == name; });
+}
+
 bool isWindowSystemOptionWithValue(const QString &name)
 {
     return windowSystemOptionsWithValue().contains(name);
@@ -222,6 +239,12 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     }
     if (task) {
         const QString option = taskOptions.at(task - tasks.data()).names().constFirst();
+        // "--export-csv --to-order": the parser takes the second option as the file's name,
+        // where the user forgot the file.
+        const QString value = parser.value(option);
+        if (!task->valueName.isEmpty() && namesAnOption(value, tasks))
+            return refuse(QStringLiteral("manca ") + task->valueName + QStringLiteral(" dopo --")
+                          + task->option);
         return task->run(parser.value(option), parser.positionalArguments().mid(
                                                    parser.positionalArguments().size()
                                                    - taskWords));

@@ -22,7 +22,7 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
                                                 ImportRule::IntoEmptyTables, shownPath(file));
     switch (import.outcome) {
     case AccessImport::Outcome::Imported:
-        return importedMessage(import.gears, import.packs, shownPath(file))
+        return importedMessage(import, shownPath(file))
                + QStringLiteral(" in ") + QDir::toNativeSeparators(database);
     case AccessImport::Outcome::NotEmpty:
         throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "

@@ -37,6 +37,9 @@ bool isOnNetworkFileSystem(const QString &folder);
 inline const QString presenceSuffix = QStringLiteral("-in-uso");
 bool isMarkedPresent(const QString &databasePath);
 
+// A restore holds the lock file named after the database with this suffix while it runs.
+inline const QString restoreLockSuffix = QStringLiteral("-ripristino.lock");
+
 // The names of the copies that restores keep beside the database: DB-sostituito-<date and
 // time>[-n].sqlite, and the files of their own that SQLite may leave beside them.
 inline const QString keptCopyPrefix = QStringLiteral("DB-sostituito-");
@@ -45,8 +48,13 @@ inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlit
 // The user's words for a result code of the engine that concerns a file.
 QString failureText(int code);
 
-// Copies the whole database of db into a new file at path, as one self-contained file; a
-// failure names shownName, the file that the user knows.
+// The refusal to copy a damaged database: what is wrong, that nothing was replaced and what
+// to do, naming the database.
+QString damagedDatabase(const QString &databasePath);
+
+// Copies the whole database of db into the file at path (new, or reserved empty), as one
+// self-contained file, and checks the copy whole: a damaged database is refused with
+// damagedDatabase(); another failure names shownName, the file that the user knows.
 void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName);
 
 } // namespace platform::engine

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <filesystem>
 
@@ -90,7 +91,8 @@ bool isSameFile(const QString &path, const QString &databasePath)
 void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath)
 {
     static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal"), engine::presenceSuffix};
+                                      QStringLiteral("-journal"), engine::presenceSuffix,
+                                      engine::restoreLockSuffix};
     if (namesDatabaseFile(target, databasePath, suffixes)) {
         throw Failure(QStringLiteral("il file è il database stesso o un suo file di lavoro: "
                                      "scegliere un altro file: ")
@@ -119,6 +121,17 @@ void replaceFile(const QString &from, const QString &to, const QString &shownNam
         throw Failure(errorText(error) + QStringLiteral(": ")
                       + shownPath(shownName.isEmpty() ? to : shownName));
     }
+}
+
+QString reservePartFile(const QString &target)
+{
+    // Two programs writing the same target at once each get their own part: neither writes
+    // into the other's, and the one that moves its part last leaves a whole file.
+    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
+    part.setAutoRemove(false);
+    if (!part.open())
+        throw Failure(whyNotWritten(target) + QStringLiteral(": ") + shownPath(target));
+    return part.fileName();
 }
 
 QString whyNotWritten(const QString &file)
@@ -173,12 +186,24 @@ QString failureText(int code)
     }
 }
 
+QString damagedDatabase(const QString &databasePath)
+{
+    return QStringLiteral("il database è danneggiato e non se ne fa una copia: le copie già "
+                          "salvate restano come sono. Chiudere Rodavo e Celvane e ripristinare "
+                          "l'ultima copia di sicurezza buona (--restore FILE): ")
+           + shownPath(databasePath);
+}
+
 void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName)
 {
+    const QString source = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     const auto fail = [&](int code) {
+        // Damage is the database's, not the copy's: the message names the database.
+        const int primary = code & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            throw DatabaseError(damagedDatabase(source));
         throw DatabaseError(failureText(code) + QStringLiteral(": ") + shownPath(shownName));
     };
-    QFile::remove(path);
     sqlite3 *copy = nullptr;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -205,6 +230,18 @@ void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName)
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         fail(rc);
+    // A page the engine reads without complaint may still be damaged: the copy is checked
+    // whole before it replaces anything.
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &check, nullptr);
+    const int checked = check ? sqlite3_step(check) : sqlite3_extended_errcode(copy);
+    const bool sound = checked == SQLITE_ROW
+                       && QByteArray(reinterpret_cast<const char *>(
+                              sqlite3_column_text(check, 0)))
+                              == "ok";
+    sqlite3_finalize(check);
+    if (!sound)
+        fail(checked == SQLITE_ROW || checked == SQLITE_DONE ? SQLITE_CORRUPT : checked);
     if (sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr)
         != SQLITE_OK) {
         fail(sqlite3_extended_errcode(copy));
@@ -222,9 +259,13 @@ void Connection::backupTo(const QString &path) const
         throw DatabaseError(QStringLiteral("The connection is closed."));
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
-    const QString part = path + QStringLiteral(".part");
+    if (QFileInfo(path).isDir())
+        throw Failure(QStringLiteral("è una cartella: ") + shownPath(path));
+    const QString part = reservePartFile(path);
+    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
     engine::copyDatabase(m_db, part, path);
     replaceFile(part, path);
+    dropPart.dismiss();
 }
 
 } // namespace platform

@@ -37,6 +37,11 @@ bool isSameFile(const QString &path, const QString &databasePath);
 // names shownName (`to` when empty) and says why in the user's words.
 void replaceFile(const QString &from, const QString &to, const QString &shownName = {});
 
+// Takes a new, empty file beside target under a name that no other file or process has
+// (created exclusively), for a file to be written whole and then moved over target with
+// replaceFile, or removed. A failure names target and says why in the user's words.
+QString reservePartFile(const QString &target);
+
 // Why file could not be written, in the user's words: its folder is missing, it is a folder,
 // the folder refuses writing, the disk is full; else a plain write error.
 QString whyNotWritten(const QString &file);

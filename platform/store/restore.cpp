@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -154,8 +155,6 @@ QStringList leftOutOf(sqlite3 *db)
 // schema (triggers, views, indexes, column types) comes along.
 QStringList buildFromRows(const QString &source, const QString &part, const QString &database)
 {
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
     sqlite3 *db = nullptr;
     auto cleanUp = qScopeGuard([&] {
         sqlite3_close_v2(db);
@@ -258,9 +257,13 @@ QString keepReplaced(const QString &target, const QString &database)
         refuse(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane e riprovare"),
                database);
     const QString kept = reserveKeptName(folder);
-    auto dropKept = qScopeGuard([&] { QFile::remove(kept); });
-    copyDatabase(live.handle(), kept + QStringLiteral(".part"), database);
-    replaceFile(kept + QStringLiteral(".part"), kept, database);
+    const QString part = reservePartFile(kept);
+    auto dropKept = qScopeGuard([&] {
+        QFile::remove(kept);
+        QFile::remove(part);
+    });
+    copyDatabase(live.handle(), part, database);
+    replaceFile(part, kept, database);
     dropKept.dismiss();
     return kept;
 }
@@ -278,11 +281,20 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         refuse(whyNotWritten(target), folder);
+    // One restore at a time: a second one would replace the database while the first is
+    // building or keeping it. A lock left by a restore that was killed is taken over.
+    QLockFile lock(target + restoreLockSuffix);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            refuse(QStringLiteral("un altro ripristino è in corso: attendere che finisca"),
+                   databasePath);
+        refuse(whyNotWritten(target + restoreLockSuffix), databasePath);
+    }
 
     RestoreOutcome outcome;
-    const QString part = target + QStringLiteral(".part");
-    outcome.leftOut = buildFromRows(source, part, databasePath);
+    const QString part = reservePartFile(target);
     auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    outcome.leftOut = buildFromRows(source, part, databasePath);
     if (QFileInfo::exists(target))
         outcome.kept = keepReplaced(target, databasePath);
     replaceFile(part, target, databasePath);

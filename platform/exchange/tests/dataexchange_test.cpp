@@ -9,11 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace platform;
@@ -30,6 +34,48 @@ QList<QStringList> tableAsTexts(const TempDrive &drive, const QString &table)
     for (QStringList &row : rows)
         row.replaceInStrings(QRegularExpression("^<null>$"), QString());
     return rows;
+}
+
+// How a data_task process ended: "ok", or "failure: " and why.
+QString outcomeOf(QProcess &task)
+{
+    EXPECT_TRUE(task.waitForFinished(60000));
+    return QString::fromUtf8(task.readAllStandardOutput()).trimmed();
+}
+
+qint64 gearsIn(const QString &databaseFile)
+{
+    Connection connection;
+    connection.openPathReadOnly(databaseFile);
+    Recordset count;
+    count.open("SELECT COUNT(*) FROM Gears", connection);
+    return count.valueAt(0).toLongLong();
+}
+
+// What the engine's integrity check says of a database file.
+QString integrityOf(const QString &databaseFile)
+{
+    Connection connection;
+    connection.openPathReadOnly(databaseFile);
+    Recordset check;
+    check.open("PRAGMA integrity_check", connection);
+    return check.textAt(0);
+}
+
+// A database file of the suite with that many gears.
+QString databaseWithGears(const QString &path, int gears)
+{
+    QStringList rows;
+    for (int i = 0; i < gears; ++i)
+        rows << QString("(%1, '48', 'P', 1)").arg(10 + i % 90);
+    return testkit::databaseFileWith(
+        path, {"INSERT INTO Gears (D, M, T, QTY) VALUES " + rows.join(", ")});
+}
+
+// The temporary files that a task left beside its target.
+QStringList partsIn(const QString &folder)
+{
+    return QDir(folder).entryList({"*.part", "*.part-journal"}, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -278,4 +324,107 @@ TEST(CsvExport, ThePacksHistoryInPackAndDateOrder)
     drive.exec("DELETE FROM LipoLog");
     restoreDatabaseFile(copy, drive.databasePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM LipoLog"), (QList<QStringList>{{"3"}}));
+}
+
+// Two restores started together, many times: one completes and says so; the other is refused
+// in Italian or, started after the first ended, completes after it. The database then holds
+// the rows of one that reported success, whole, and no temporary file is left.
+TEST(TwoTasksAtOnce, RestoresRunOneAtATime)
+{
+    TempDrive drive;
+    QTemporaryDir sources;
+    const QString big = databaseWithGears(sources.filePath("big.sqlite"), 300);
+    const QString small = databaseWithGears(sources.filePath("small.sqlite"), 2);
+    std::mt19937 random(261);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first;
+        QProcess second;
+        first.start(TKX_DATA_TASK, {"restore", drive.path(), big});
+        ASSERT_TRUE(first.waitForStarted());
+        QThread::msleep(std::uniform_int_distribution<int>(0, 60)(random));
+        second.start(TKX_DATA_TASK, {"restore", drive.path(), small});
+        const QString outcomes[] = {outcomeOf(first), outcomeOf(second)};
+        QList<qint64> restored;
+        for (int task = 0; task < 2; ++task) {
+            if (outcomes[task] == "ok")
+                restored << (task == 0 ? 300 : 2);
+            else
+                EXPECT_TRUE(outcomes[task].startsWith("failure: un altro ripristino è in corso"))
+                    << outcomes[task].toStdString();
+        }
+        ASSERT_FALSE(restored.isEmpty());
+        EXPECT_TRUE(restored.contains(gearsIn(drive.databasePath())));
+        EXPECT_EQ(drive.rows("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+        EXPECT_EQ(partsIn(drive.path() + "/TKX"), QStringList{});
+    }
+}
+
+// Two backups of two databases to one file, started together, many times: the file is always
+// a whole copy that a task reporting success made, or the file of the round before.
+TEST(TwoTasksAtOnce, BackupsToOneFileLeaveAWholeCopy)
+{
+    TempDrive bigDrive;
+    TempDrive smallDrive;
+    bigDrive.exec(QStringLiteral("INSERT INTO Gears (D, M, T, QTY) SELECT 19, '48', 'P', 1 "
+                                 "FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                 "FROM n WHERE i < 300) SELECT i FROM n)"));
+    smallDrive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    QTemporaryDir folder;
+    const QString copy = folder.filePath("copia.sqlite");
+    std::mt19937 random(262);
+    QByteArray before;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first;
+        QProcess second;
+        first.start(TKX_DATA_TASK, {"backup", bigDrive.path(), copy});
+        ASSERT_TRUE(first.waitForStarted());
+        QThread::msleep(std::uniform_int_distribution<int>(0, 20)(random));
+        second.start(TKX_DATA_TASK, {"backup", smallDrive.path(), copy});
+        const QString outcomes[] = {outcomeOf(first), outcomeOf(second)};
+        QList<qint64> copied;
+        for (int task = 0; task < 2; ++task) {
+            if (outcomes[task] == "ok")
+                copied << (task == 0 ? 300 : 1);
+            else
+                ADD_FAILURE() << outcomes[task].toStdString();
+        }
+        if (copied.isEmpty()) {
+            EXPECT_EQ(fileContents(copy), before);
+        } else {
+            EXPECT_TRUE(copied.contains(gearsIn(copy)));
+            EXPECT_EQ(integrityOf(copy), "ok");
+        }
+        EXPECT_EQ(partsIn(folder.path()), QStringList{});
+        before = fileContents(copy);
+    }
+}
+
+// A damaged database is not copied: the refusal says so and what to do, and the earlier copy
+// at the name stays as it was.
+TEST(Backup, ADamagedDatabaseIsRefusedAndTheEarlierCopyKept)
+{
+    TempDrive drive;
+    drive.exec(QStringLiteral("INSERT INTO Gears (D, M, T, QTY) SELECT 19, '48', 'P', 1 "
+                              "FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                              "FROM n WHERE i < 2000) SELECT i FROM n)"));
+    const QString copy = drive.path() + "/copia.sqlite";
+    backupDatabase(drive.path(), copy);
+    const QByteArray earlier = fileContents(copy);
+    {
+        // A page in the middle of the gears' table, overwritten: the engine still opens the
+        // file, and only reading every page shows the damage.
+        QFile database(drive.databasePath());
+        ASSERT_TRUE(database.open(QIODevice::ReadWrite));
+        ASSERT_GT(database.size(), 8 * 4096);
+        database.seek(database.size() / 4096 / 2 * 4096 + 100);
+        database.write(QByteArray(1000, '\x55'));
+    }
+    const QString failure = failureOf([&] { backupDatabase(drive.path(), copy); });
+    EXPECT_TRUE(failure.startsWith("il database è danneggiato e non se ne fa una copia"))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(": " + drive.nativeDatabasePath())) << failure.toStdString();
+    EXPECT_EQ(fileContents(copy), earlier);
+    EXPECT_EQ(partsIn(drive.path()), QStringList{});
 }
