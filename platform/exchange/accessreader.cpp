@@ -142,15 +142,10 @@ double doubleOf(QByteArrayView bytes)
     return value;
 }
 
-// Days since 1899-12-30, the fraction the time of day (for days before that date as well).
 QVariant dateTimeOf(double days)
 {
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return {};
-    const double whole = std::trunc(days);
-    const qint64 msecs = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return epoch.addDays(qint64(whole)).addMSecs(msecs);
+    const QDateTime value = dateTimeFromDays(days);
+    return value.isValid() ? QVariant(value) : QVariant();
 }
 
 int fixedSize(quint8 type)
@@ -661,6 +656,18 @@ Table Reader::read(const TableEntry &entry) const
         }
     }
     return table;
+}
+
+QDateTime dateTimeFromDays(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return {};
+    // The fraction is the time of day, for days before 1899-12-30 as well; Access shows it to
+    // the second, rounded: 12:00:00.6 is 12:00:01, and 23:59:59.6 the next midnight.
+    const double whole = std::trunc(days);
+    const qint64 seconds = std::llround(std::fabs(days - whole) * 86400.0);
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return epoch.addDays(qint64(whole)).addSecs(seconds);
 }
 
 QString valueText(const QVariant &value, quint8 type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -106,6 +107,10 @@ private:
     // again through another pointer, but never more than a few times its own size.
     mutable qsizetype m_budget = 0;
 };
+
+// An Access date/time: days since 1899-12-30, the fraction the time of day, rounded to the
+// nearest second as Access shows it; no value (invalid) beyond the years Access can hold.
+QDateTime dateTimeFromDays(double days);
 
 // A value as text: whole numbers in decimal, currency with exactly four decimals, single and
 // double as the shortest text that reads back to the same value (with a point), date/time as

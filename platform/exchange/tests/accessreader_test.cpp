@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace platform;
@@ -220,6 +221,25 @@ TEST(AccessReader, ValuesAsText)
     };
     for (const Case &c : cases)
         EXPECT_EQ(access::valueText(c.value, c.type), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(AccessReader, DateTimesAreRoundedToTheNearestSecond)
+{
+    const auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    };
+    const double second = 1.0 / 86400.0;
+    const std::pair<double, QDateTime> cases[] = {
+        {45352.5, at(2024, 3, 1, 12, 0, 0)},
+        {45352.5 + 0.6 * second, at(2024, 3, 1, 12, 0, 1)},
+        {45352.5 + 0.4 * second, at(2024, 3, 1, 12, 0, 0)},
+        {45352.0 + 86399.6 * second, at(2024, 3, 2, 0, 0, 0)},
+        {-1.25, at(1899, 12, 29, 6, 0, 0)}, // before 1899-12-30 the fraction is still the time
+        {1.0e7, QDateTime()},
+        {std::nan(""), QDateTime()},
+    };
+    for (const auto &[days, expected] : cases)
+        EXPECT_EQ(access::dateTimeFromDays(days), expected) << days;
 }
 
 #ifdef TKX_MDB_ORACLE
