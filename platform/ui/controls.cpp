@@ -3,6 +3,7 @@
 #include "platform/store/failure.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -604,18 +605,13 @@ void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
     // tenths of its size, below which it would no longer read easily. Never narrower: where
     // the system has no narrow face of the font, a narrower one is the regular face squeezed,
     // and on Windows such squeezed letters blur into others ("o" reads as "a").
+    // Whole pixels: at a fraction of a pixel the rasterizer spreads a thin stem over two
+    // columns of faint grey, and under Windows' grey smoothing an "i" or an "l" fades away.
     const QFont own = list->font();
-    const bool inPoints = own.pointSizeF() > 0;
-    const qreal size = inPoints ? own.pointSizeF() : own.pixelSize();
-    const qreal step = inPoints ? 0.5 : 1;
+    const int size = QFontInfo(own).pixelSize();
     QFont font = own;
-    for (qreal smaller = size; !fits(font) && smaller - step >= 0.7 * size;) {
-        smaller -= step;
-        if (inPoints)
-            font.setPointSizeF(smaller);
-        else
-            font.setPixelSize(int(smaller));
-    }
+    for (int smaller = size - 1; !fits(font) && smaller >= std::ceil(0.7 * size); --smaller)
+        font.setPixelSize(smaller);
     if (font != own)
         list->setFont(font);
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -36,11 +37,23 @@ QList<QStringList> tableAsTexts(const TempDrive &drive, const QString &table)
     return rows;
 }
 
-// How a data_task process ended: "ok", or "failure: " and why.
-QString outcomeOf(QProcess &task)
+// Runs two data tasks ("backup" or "restore") as two processes, the second started up to
+// maxDelayMs after the first; gives how each ended: "ok", or "failure: " and why.
+std::array<QString, 2> runTogether(const QString &task, const QStringList &first,
+                                   const QStringList &second, int maxDelayMs,
+                                   std::mt19937 &random)
 {
-    EXPECT_TRUE(task.waitForFinished(60000));
-    return QString::fromUtf8(task.readAllStandardOutput()).trimmed();
+    QProcess processes[2];
+    processes[0].start(TKX_DATA_TASK, QStringList{task} + first);
+    EXPECT_TRUE(processes[0].waitForStarted());
+    QThread::msleep(std::uniform_int_distribution<int>(0, maxDelayMs)(random));
+    processes[1].start(TKX_DATA_TASK, QStringList{task} + second);
+    std::array<QString, 2> outcomes;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(processes[i].waitForFinished(60000));
+        outcomes[i] = QString::fromUtf8(processes[i].readAllStandardOutput()).trimmed();
+    }
+    return outcomes;
 }
 
 qint64 gearsIn(const QString &databaseFile)
@@ -338,13 +351,8 @@ TEST(TwoTasksAtOnce, RestoresRunOneAtATime)
     std::mt19937 random(261);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        QProcess first;
-        QProcess second;
-        first.start(TKX_DATA_TASK, {"restore", drive.path(), big});
-        ASSERT_TRUE(first.waitForStarted());
-        QThread::msleep(std::uniform_int_distribution<int>(0, 60)(random));
-        second.start(TKX_DATA_TASK, {"restore", drive.path(), small});
-        const QString outcomes[] = {outcomeOf(first), outcomeOf(second)};
+        const auto outcomes =
+            runTogether("restore", {drive.path(), big}, {drive.path(), small}, 60, random);
         QList<qint64> restored;
         for (int task = 0; task < 2; ++task) {
             if (outcomes[task] == "ok")
@@ -376,13 +384,8 @@ TEST(TwoTasksAtOnce, BackupsToOneFileLeaveAWholeCopy)
     QByteArray before;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        QProcess first;
-        QProcess second;
-        first.start(TKX_DATA_TASK, {"backup", bigDrive.path(), copy});
-        ASSERT_TRUE(first.waitForStarted());
-        QThread::msleep(std::uniform_int_distribution<int>(0, 20)(random));
-        second.start(TKX_DATA_TASK, {"backup", smallDrive.path(), copy});
-        const QString outcomes[] = {outcomeOf(first), outcomeOf(second)};
+        const auto outcomes =
+            runTogether("backup", {bigDrive.path(), copy}, {smallDrive.path(), copy}, 20, random);
         QList<qint64> copied;
         for (int task = 0; task < 2; ++task) {
             if (outcomes[task] == "ok")

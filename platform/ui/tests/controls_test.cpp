@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -329,8 +330,8 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
         appendRows(&list, QStringList(40, row));
         list.show();
         QApplication::processEvents();
-        // Smaller, to seven tenths of its size; never squeezed narrower.
-        EXPECT_GE(list.font().pointSizeF(), 0.7 * font.pointSizeF());
+        // Smaller, in whole pixels, to seven tenths of its size; never squeezed narrower.
+        EXPECT_GE(QFontInfo(list.font()).pixelSize(), 0.7 * QFontInfo(font).pixelSize());
         EXPECT_EQ(list.font().stretch(), font.stretch());
         if (c.shrinks)
             EXPECT_NE(list.font(), font);
