@@ -18,7 +18,8 @@ if [ "${2:-linux}" = windows ]; then
                 bin/Qt6Core.dll bin/Qt6Gui.dll \
                 bin/Qt6Widgets.dll bin/platforms/qwindows.dll bin/platforms/qoffscreen.dll \
                 bin/imageformats/qjpeg.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll \
-                bin/libwinpthread-1.dll share/doc/tkx-racing-tools/rodavo.md; do
+                bin/libwinpthread-1.dll bin/translations/qtbase_it.qm \
+                share/doc/tkx-racing-tools/rodavo.md; do
         check "$file"
     done
     ls "$root/usr/bin/styles/"*.dll >/dev/null 2>&1 || { echo "missing: a style plugin"; \

@@ -55,6 +55,8 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
     environment.insert("XDG_DATA_HOME", drive.path() + "/data");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
+    // A file named by a relative path lands in the drive folder, never beside the tests.
+    process.setWorkingDirectory(drive.path());
     process.start(QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
     process.waitForFinished(60000);
     // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
@@ -205,7 +207,7 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
         const ProgramRun run = rodavo(drive, arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(message)) << run.err.toStdString();
-        EXPECT_FALSE(QFile::exists(arguments.constLast()));
+        EXPECT_FALSE(QFile::exists(drive.path() + '/' + arguments.constLast()));
     }
 
     // A backup onto a folder is refused as such, and leaves nothing behind.
