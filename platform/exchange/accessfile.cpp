@@ -29,17 +29,23 @@ QVariant importedValue(const QVariant &value, quint8 type)
 
 } // namespace
 
-AccessContents readAccessFile(const QString &path,
-                              const std::function<bool(const QString &table)> &wanted)
+access::Reader openAccessFile(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile())
         throw Failure(QStringLiteral("file non trovato"));
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("il file non si apre (accesso negato o file in uso)"));
+    // Checked before anything is read: a larger file would take its size in memory.
     if (file.size() > largestFile)
-        throw Failure(QStringLiteral("il file è troppo grande per un file Access"));
-    const access::Reader reader(file.readAll());
+        throw Failure(QStringLiteral("il file è troppo grande per un file Access (più di 2 GB)"));
+    return access::Reader(file.readAll());
+}
+
+AccessContents readAccessFile(const QString &path,
+                              const std::function<bool(const QString &table)> &wanted)
+{
+    const access::Reader reader = openAccessFile(path);
 
     AccessContents contents;
     for (const access::TableEntry &entry : reader.tables()) {

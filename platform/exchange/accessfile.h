@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/exchange/accessreader.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,11 @@ struct AccessContents
     QStringList tableNames;
     QList<AccessTable> tables;
 };
+
+// Opens an Access file for the suite's reader: the one place where a file is found, opened,
+// held to the size of an Access file (Access itself stops at 2 GB) and read in. A Failure
+// says why not, without the path, which each caller names in its own way.
+access::Reader openAccessFile(const QString &path);
 
 // Reads an Access file (Jet 3, Jet 4 or ACE) with the suite's own reader: the tables whose
 // names `wanted` accepts, whole. A file that cannot be read fails with a Failure that says

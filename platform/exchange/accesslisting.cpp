@@ -1,5 +1,6 @@
 #include "platform/exchange/accesslisting.h"
 
+#include "platform/exchange/accessfile.h"
 #include "platform/exchange/accessreader.h"
 #include "platform/exchange/csv.h"
 #include "platform/store/failure.h"
@@ -12,15 +13,12 @@ namespace platform {
 
 namespace {
 
-access::Reader readerOf(const QString &path)
+// Runs a step on the file at path; its failure names the file.
+template<typename Step>
+auto namingFile(const QString &path, const Step &step)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw Failure(QStringLiteral("file non trovato: ") + shownPath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("il file non si apre: ") + shownPath(path));
     try {
-        return access::Reader(file.readAll());
+        return step();
     } catch (const Failure &failure) {
         throw Failure(failure.description() + QStringLiteral(": ") + shownPath(path));
     }
@@ -44,15 +42,23 @@ QStringList unreadColumns(const QList<access::Column> &columns)
 
 QString accessTablesListing(const QString &path)
 {
-    const access::Reader reader = readerOf(path);
+    const access::Reader reader = namingFile(path, [&] { return openAccessFile(path); });
     QString listing;
-    for (const access::TableEntry &entry : reader.tables()) {
+    for (const access::TableEntry &entry : namingFile(path, [&] { return reader.tables(); })) {
         if (entry.linked) {
             listing += entry.name + QStringLiteral("\t-\tcollegata a ") + entry.linkedFile
                        + u'\n';
             continue;
         }
-        const access::Table table = reader.read(entry);
+        // A table that cannot be read is named with the reason; the others are still listed.
+        access::Table table;
+        try {
+            table = reader.read(entry);
+        } catch (const Failure &failure) {
+            listing += entry.name + QStringLiteral("\t-\tnon letta: ") + failure.description()
+                       + u'\n';
+            continue;
+        }
         listing += entry.name + u'\t' + QString::number(table.rows.size());
         if (const QStringList unread = unreadColumns(table.columns); !unread.isEmpty())
             listing += QStringLiteral("\tnon lette: ") + unread.join(QStringLiteral(", "));
@@ -63,11 +69,11 @@ QString accessTablesListing(const QString &path)
 
 QByteArray accessTableCsv(const QString &path, const QString &tableName, QStringList *leftOut)
 {
-    const access::Reader reader = readerOf(path);
-    for (const access::TableEntry &entry : reader.tables()) {
+    const access::Reader reader = namingFile(path, [&] { return openAccessFile(path); });
+    for (const access::TableEntry &entry : namingFile(path, [&] { return reader.tables(); })) {
         if (entry.name.compare(tableName, Qt::CaseInsensitive) != 0)
             continue;
-        const access::Table table = reader.read(entry);
+        const access::Table table = namingFile(path, [&] { return reader.read(entry); });
         *leftOut = unreadColumns(table.columns);
         QStringList header;
         for (const access::Column &column : table.columns) {

@@ -19,6 +19,13 @@ namespace {
     throw Failure(QStringLiteral("il file è danneggiato (") + what + u')');
 }
 
+// A page that the file names lies past its end: the file was cut short.
+[[noreturn]] void truncated(quint64 page)
+{
+    throw Failure(QStringLiteral("il file è troncato (la pagina %1 è oltre la fine del file)")
+                      .arg(page));
+}
+
 quint8 u8(QByteArrayView bytes, qsizetype at)
 {
     if (at < 0 || at + 1 > bytes.size())
@@ -265,7 +272,9 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
 
 QByteArrayView Reader::page(quint32 number) const
 {
-    if (number == 0 || number >= m_pageCount)
+    if (number >= m_pageCount)
+        truncated(number);
+    if (number == 0)
         damaged(QStringLiteral("pagina %1 fuori dal file").arg(number));
     return QByteArrayView(m_file).sliced(qsizetype(number) * m_pageSize, m_pageSize);
 }
@@ -340,7 +349,9 @@ QList<quint32> Reader::usedPages(const Definition &definition) const
     const QByteArrayView map = rowAt(definition.usedMap, 0xFFFFFFFF, 0);
     QList<quint32> pages;
     const auto add = [&](quint64 number) {
-        if (number > 0 && number < m_pageCount)
+        if (number >= m_pageCount)
+            truncated(number);
+        if (number > 0)
             pages << quint32(number);
     };
     switch (u8(map, 0)) {
@@ -362,6 +373,9 @@ QList<quint32> Reader::usedPages(const Definition &definition) const
             if (number == 0)
                 continue;
             const QByteArrayView bitmap = page(number);
+            // Every page visited counts, so that maps shared by many tables cannot make the
+            // work grow past the file's size.
+            spend(m_pageSize);
             if (u8(bitmap, 0) != 0x05 || seen.contains(number))
                 damaged(QStringLiteral("mappa delle pagine non valida"));
             seen.insert(number);
@@ -389,6 +403,7 @@ QList<quint32> Reader::usedPages(const Definition &definition) const
 QList<Reader::RowSpan> Reader::rowsOf(quint32 number, quint32 owner) const
 {
     const QByteArrayView bytes = page(number);
+    spend(m_pageSize);
     const Layout &layout = m_jet3 ? jet3Layout : jet4Layout;
     QList<RowSpan> rows;
     // A page that the map marks may since have gone to another table or another use; a page
@@ -623,11 +638,15 @@ QList<TableEntry> Reader::tables() const
                    == 0)
             container = entry.at(id).toLongLong();
     }
+    // Every file has the container, also without tables: a catalog without it is damaged,
+    // never a file with no tables.
+    if (container == -1)
+        damaged(QStringLiteral("l'elenco delle tabelle non ha il contenitore Tables"));
     QList<TableEntry> tables;
     for (const QVariantList &entry : entries) {
         const qint64 kind = entry.at(type).toLongLong();
         const auto entryFlags = quint32(entry.at(flags).toLongLong());
-        if (entry.at(parent).toLongLong() != container || container == -1)
+        if (entry.at(parent).toLongLong() != container)
             continue;
         if (kind == 1 && (entryFlags & 0x80000002) == 0) {
             tables << TableEntry{entry.at(name).toString(),

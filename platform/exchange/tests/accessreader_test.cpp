@@ -1,6 +1,7 @@
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accesslisting.h"
 #include "platform/exchange/accessreader.h"
+#include "platform/exchange/accesstransfer.h"
 #include "platform/store/failure.h"
 #include "platform/testkit/testing.h"
 #ifdef TKX_MDB_ORACLE
@@ -24,6 +25,7 @@ using namespace platform;
 using platform::testkit::accessTestBytes;
 using platform::testkit::accessTestFile;
 using platform::testkit::failureOf;
+using platform::testkit::TempDrive;
 
 namespace {
 
@@ -113,6 +115,9 @@ TEST(AccessReader, RefusesWhatItCannotReadAndSaysWhy)
 {
     const QByteArray team = accessTestBytes("team.mdb");
     QByteArray encodedAce = withVersion(accessTestBytes("encoded.mdb"), 2, "Standard ACE DB");
+    // The catalog's entry of the tables' container, renamed.
+    QByteArray noContainer = team;
+    noContainer.replace(noContainer.indexOf("Tables"), 6, "Tablez");
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -134,6 +139,10 @@ TEST(AccessReader, RefusesWhatItCannotReadAndSaysWhy)
          "il file è troncato (36764 byte, non un numero intero di pagine da 4096)"},
         {"catalog overwritten", team.left(8192) + QByteArray(4096, 'x') + team.mid(12288),
          "il file è danneggiato (l'elenco delle tabelle non si legge)"},
+        {"cut at a page, past the catalog's pages", accessTestBytes("large.mdb").left(60 * 4096),
+         "il file è troncato (la pagina 139 è oltre la fine del file)"},
+        {"no container of the tables", noContainer,
+         "il file è danneggiato (l'elenco delle tabelle non ha il contenitore Tables)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,10 +200,37 @@ TEST(AccessReader, ListsAndWritesEveryTypeAndMarksWhatItDoesNotRead)
     EXPECT_EQ(leftOut, QStringList{"Foto (oggetto OLE)"});
     EXPECT_EQ(failureOf([&] { accessTableCsv(file, "gears", &leftOut); }),
               "la tabella Gears è collegata a un altro file (C:\\TKX\\Archivio.mdb): importare "
-              "quel file");
+              "quel file: " + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
     EXPECT_EQ(failureOf([&] { accessTableCsv(file, "Nessuna", &leftOut); }),
               QString("la tabella Nessuna non c'è nel file: ")
                   + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+}
+
+// A table that cannot be read is named with its reason in the listing, and the other tables
+// are still listed and written; the import refuses only because of its own tables.
+TEST(AccessReader, OneUnreadableTableNeverHidesTheOthers)
+{
+    QByteArray bytes = accessTestBytes("team.mdb");
+    quint32 lipoDefinition = 0;
+    for (const access::TableEntry &entry : access::Reader(bytes).tables()) {
+        if (entry.name == "Lipo")
+            lipoDefinition = entry.definitionPage;
+    }
+    ASSERT_GT(lipoDefinition, 2u);
+    bytes.replace(qsizetype(lipoDefinition) * 4096, 4096, QByteArray(4096, 'x'));
+    TempDrive drive;
+    const QString file = drive.putAccessBytes(bytes);
+    const QString listing = accessTablesListing(file);
+    EXPECT_TRUE(listing.startsWith("Gears\t11\n") || listing.contains("\nGears\t11\n"))
+        << listing.toStdString();
+    EXPECT_TRUE(listing.contains("Lipo\t-\tnon letta: il file è danneggiato"))
+        << listing.toStdString();
+    QStringList leftOut;
+    EXPECT_TRUE(accessTableCsv(file, "Gears", &leftOut).startsWith("\xEF\xBB\xBFID,D,M,T,QTY"));
+    EXPECT_TRUE(failureOf([&] { accessTableCsv(file, "Lipo", &leftOut); })
+                    .endsWith(": " + QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(failureOf([&] { readAccessFile(file, &isImportedTable); })
+                    .startsWith("il file è danneggiato"));
 }
 
 TEST(AccessReader, ValuesAsText)
