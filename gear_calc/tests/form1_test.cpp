@@ -385,7 +385,7 @@ TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWri
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write(QByteArray(4096, 'x'));
          },
-         "Nessun ingranaggio a magazzino: file is not a database: " + path},
+         "Nessun ingranaggio a magazzino: il file non è un database: " + path},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -90,7 +90,7 @@ TEST_F(DamagedDatabase, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs)
     for (const char *button : {"Command1", "Command6", "Command2"}) {
         saveAGear();
         click(button);
-        EXPECT_EQ(status(), "Errore: file is not a database: " + drive.nativeDatabasePath())
+        EXPECT_EQ(status(), "Errore: il file non è un database: " + drive.nativeDatabasePath())
             << button;
     }
     // Nothing was written over the file; with the good file back, everything is there.

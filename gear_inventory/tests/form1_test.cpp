@@ -179,7 +179,7 @@ TEST(GearWindow, StartUpFailureIsShownAndTheWindowGoesOn)
     gear_inventory::Form1 window(drive.path());
     // The message names the file, which the user can then find.
     EXPECT_EQ(control<QLabel>(window, "Label1")->text(),
-              "Errore: file is not a database: " + drive.nativeDatabasePath());
+              "Errore: il file non è un database: " + drive.nativeDatabasePath());
     EXPECT_EQ(control<QLabel>(window, "Label1")->toolTip(),
               control<QLabel>(window, "Label1")->text());
     // The steps before the failure were done: fields emptied, options set.

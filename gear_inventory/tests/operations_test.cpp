@@ -496,13 +496,13 @@ TEST_F(GearOperations, ADatabaseFailureStopsTheOperationAndTheWindowGoesOn)
 
     fill("40", "64", "C", "1");
     click("Command2");
-    EXPECT_EQ(status(), "Errore: file is not a database: " + drive.nativeDatabasePath());
+    EXPECT_EQ(status(), "Errore: il file non è un database: " + drive.nativeDatabasePath());
     EXPECT_EQ(itemsOf(list1()), rowsBefore);
     EXPECT_EQ(fields(), (QStringList{"40", "64", "C", "1"}));
 
     // FIND empties the lists before it opens the database.
     click("Command6");
-    EXPECT_EQ(status(), "Errore: file is not a database: " + drive.nativeDatabasePath());
+    EXPECT_EQ(status(), "Errore: il file non è un database: " + drive.nativeDatabasePath());
     EXPECT_EQ(list1()->count(), 0);
 
 #ifdef Q_OS_WIN

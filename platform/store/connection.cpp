@@ -81,12 +81,9 @@ QString describeError(sqlite3 *db)
 {
     if (!db)
         return QStringLiteral("out of memory");
-    // A file that can only be read is the usual case on read-only media and shares: it is said
-    // in the user's words.
+    // In the user's words, whatever the engine says in its own.
     const int code = sqlite3_extended_errcode(db);
-    const QString message = (code & 0xff) == SQLITE_READONLY
-        ? QStringLiteral("database in sola lettura")
-        : QString::fromUtf8(sqlite3_errmsg(db));
+    const QString message = failureText(code, QString::fromUtf8(sqlite3_errmsg(db)));
     const char *file = sqlite3_db_filename(db, "main");
     if (isFileError(code) && file && *file)
         return message + QStringLiteral(": ") + QDir::toNativeSeparators(QFile::decodeName(file));
@@ -120,7 +117,9 @@ sqlite3 *Connection::openFile(const QString &path, int flags, int busyTimeoutMs)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const QString message = engine::failureText(
+            db ? sqlite3_extended_errcode(db) : rc,
+            QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close_v2(db);
         throw DatabaseError(message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
     }

@@ -45,8 +45,9 @@ inline const QString restoreLockSuffix = QStringLiteral("-ripristino.lock");
 inline const QString keptCopyPrefix = QStringLiteral("DB-sostituito-");
 inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlite");
 
-// The user's words for a result code of the engine that concerns a file.
-QString failureText(int code);
+// The user's words for a result code of the engine, with the engine's own message for the
+// details it names (the column of a constraint, a missing column).
+QString failureText(int code, const QString &engineMessage = {});
 
 // The refusal to copy a damaged database: what is wrong, that nothing was replaced and what
 // to do, naming the database.

@@ -202,7 +202,9 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
             != SQLITE_OK) {
             refuse(QStringLiteral("le righe della tabella ") + table.name
                        + QStringLiteral(" non si possono riprendere (")
-                       + QString::fromUtf8(sqlite3_errmsg(db)) + u')',
+                       + failureText(sqlite3_extended_errcode(db),
+                                     QString::fromUtf8(sqlite3_errmsg(db)))
+                       + u')',
                    source);
         }
     }

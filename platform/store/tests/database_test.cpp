@@ -196,15 +196,30 @@ TEST(Recordset, FieldsAreFoundInAnyCaseAndNullDiffersFromEmpty)
     EXPECT_TRUE(failureOf([&] { recordset.text("Nope"); }).contains("Nope"));
 }
 
-TEST(Failures, CarryTheEnginesDescription)
+// The engine's failures reach the user in Italian, with the file where the file is at fault.
+TEST(Failures, SayTheEnginesErrorsInTheUsersWords)
 {
     TempDrive drive;
     Connection connection = openOn(drive);
     Recordset recordset;
-    EXPECT_EQ(failureOf([&] { connection.execute("SELEC * FROM Gears"); }),
-              "near \"SELEC\": syntax error");
-    EXPECT_EQ(failureOf([&] { recordset.open("SELECT * FROM Missing", connection); }),
-              "no such table: Missing");
+    struct Case {
+        const char *sql;
+        const char *failure;
+    };
+    connection.execute("INSERT INTO Gears (ID, D) VALUES (1, 19)");
+    const Case cases[] = {
+        {"SELEC * FROM Gears", "errore del database (near \"SELEC\": syntax error)"},
+        {"SELECT * FROM Missing", "la tabella Missing non c'è"},
+        {"SELECT Assente FROM Gears", "la colonna Assente non c'è"},
+        {"INSERT INTO Gears (ID, D) VALUES (1, 20)", "valore già presente in Gears.ID"},
+        {"INSERT INTO Gears (ID, D) VALUES ('x', 20)",
+         "tipo di dato non valido (un ID deve essere un numero intero)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(failureOf([&] { connection.execute(c.sql); }), QString::fromUtf8(c.failure));
+        EXPECT_EQ(failureOf([&] { recordset.open(c.sql, connection); }),
+                  QString::fromUtf8(c.failure));
+    }
     connection.close();
     EXPECT_EQ(failureOf([&] { connection.execute("DELETE FROM Gears"); }),
               "The connection is closed.");
@@ -216,11 +231,12 @@ TEST(Failures, CarryTheEnginesDescription)
     file.write(QByteArray(4096, 'x'));
     file.close();
     EXPECT_EQ(failureOf([&] { openOn(notADatabase); }),
-              "file is not a database: " + notADatabase.nativeDatabasePath());
+              "il file non è un database: " + notADatabase.nativeDatabasePath());
 
     TempDrive unreadable;
     ASSERT_TRUE(QDir(unreadable.path()).mkpath("TKX/DB.sqlite"));
-    EXPECT_TRUE(failureOf([&] { openOn(unreadable); }).startsWith("unable to open database file"));
+    EXPECT_EQ(failureOf([&] { openOn(unreadable); }),
+              "impossibile aprire il file: " + unreadable.nativeDatabasePath());
 }
 
 TEST(Locking, AWriterWaitsForAnotherProgramsLock)
@@ -234,7 +250,7 @@ TEST(Locking, AWriterWaitsForAnotherProgramsLock)
 
     Connection impatient = openOn(drive, 50);
     EXPECT_EQ(failureOf([&] { impatient.execute("INSERT INTO Gears (D) VALUES (1)"); }),
-              "database is locked: " + drive.nativeDatabasePath());
+              "il database è occupato da un altro programma: " + drive.nativeDatabasePath());
 
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
