@@ -321,9 +321,13 @@ Reader::Definition Reader::definition(quint32 first) const
         column.extraFlags = layout.colExtraFlags >= 0 ? u8(entry, layout.colExtraFlags) : 0;
         column.fixedOffset = u16(entry, layout.colFixedOffset);
         column.length = u16(entry, layout.colLength);
+        // A number's size comes from its type, whatever its fixed flag says (Access clears it
+        // on some columns of its own); a calculated column stores its values in a form of its
+        // own, which is not read.
         const int size = fixedSize(column.type);
-        if (numbers.contains(column.number) || (size > 0 && !column.isFixed())
-            || (size > 0 && column.length != size && column.type != Decimal))
+        if (numbers.contains(column.number)
+            || (size > 0 && !column.isCalculated() && column.length != size
+                && column.type != Decimal))
             damaged(QStringLiteral("colonna %1 non valida").arg(i));
         numbers.insert(column.number);
         definition.columns << column;
@@ -519,9 +523,11 @@ QVariantList Reader::values(const Definition &definition, QByteArrayView row) co
             continue;
         }
         QByteArrayView data;
+        const int size = fixedSize(column.type);
         if (column.isFixed()) {
+            // A fixed text (CHAR(n)) takes its declared length.
             data = part(row.first(dataEnd), countSize + column.fixedOffset,
-                        fixedSize(column.type));
+                        size > 0 ? size : column.length);
         } else {
             if (column.varIndex + 1 >= offsets.size()) {
                 values << QVariant();
@@ -529,6 +535,11 @@ QVariantList Reader::values(const Definition &definition, QByteArrayView row) co
             }
             const qsizetype start = offsets[column.varIndex];
             data = part(row, start, offsets[column.varIndex + 1] - start);
+            // A number among the variable values still has its type's size.
+            if (size > 0 && data.size() != size && column.type != Decimal) {
+                values << QVariant();
+                continue;
+            }
         }
         values << value(column, data);
     }

@@ -92,7 +92,7 @@ QByteArray withVersion(QByteArray bytes, quint8 version, const char *signature)
 TEST(AccessReader, ReadsEachTestFileAsItsDescriptionExpects)
 {
     for (const char *file : {"team-jet3.mdb", "hard-cases.mdb", "hard-cases-jet3.mdb",
-                             "encoded.mdb"}) {
+                             "encoded.mdb", "fixed-columns.mdb"}) {
         SCOPED_TRACE(file);
         const QJsonObject description = descriptionOf(file);
         const QJsonObject expect = description.value("expect").toObject();
