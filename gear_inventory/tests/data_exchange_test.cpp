@@ -57,7 +57,7 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
     process.setProcessEnvironment(environment);
     // A file named by a relative path lands in the drive folder, never beside the tests.
     process.setWorkingDirectory(drive.path());
-    process.start(QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
+    platform::testkit::startProgram(process, QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
     process.waitForFinished(60000);
     // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
     const auto lines = [](const QByteArray &bytes) {

@@ -483,8 +483,10 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
     QProcess rodavo;
     QProcess celvane;
     const int writes = 300;
-    rodavo.start(CONCURRENT_WRITER, {"rodavo", drive.path(), QString::number(writes)});
-    celvane.start(CONCURRENT_WRITER, {"celvane", drive.path(), QString::number(writes)});
+    platform::testkit::startProgram(rodavo, CONCURRENT_WRITER,
+                                    {"rodavo", drive.path(), QString::number(writes)});
+    platform::testkit::startProgram(celvane, CONCURRENT_WRITER,
+                                    {"celvane", drive.path(), QString::number(writes)});
     ASSERT_TRUE(rodavo.waitForFinished(120000));
     ASSERT_TRUE(celvane.waitForFinished(120000));
     EXPECT_EQ(rodavo.exitCode(), 0) << rodavo.readAllStandardOutput().toStdString();

@@ -1,5 +1,6 @@
 #include "platform/exchange/accessimport.h"
 
+#include "platform/exchange/childprogram.h"
 #include "platform/store/connection.h"
 #include "platform/store/location.h"
 
@@ -73,10 +74,10 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, {rule == ImportRule::IntoUnusedDatabase ? QStringLiteral("unused")
-                                                                   : QStringLiteral("empty"),
-                            accessFile, databaseFile, sourceName});
-    if (!process.waitForStarted())
+    const QStringList arguments{rule == ImportRule::IntoUnusedDatabase ? QStringLiteral("unused")
+                                                                       : QStringLiteral("empty"),
+                                accessFile, databaseFile, sourceName};
+    if (!startChildProgram(process, program, arguments))
         return failed(QStringLiteral("il programma di importazione non parte: ")
                       + process.errorString());
     if (!process.waitForFinished(timeLimitMs)) {

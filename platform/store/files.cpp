@@ -10,7 +10,9 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace platform {
 
@@ -115,8 +117,22 @@ void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePa
 void replaceFile(const QString &from, const QString &to, const QString &shownName)
 {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), error);
+    // Windows refuses to replace a file for the moment that another program holds it: a
+    // second backup replacing the same name, an antivirus or an indexer reading the new file.
+    // Such a hold lasts milliseconds, so the move is made again for up to two seconds; Linux
+    // replaces at once.
+    QDeadlineTimer deadline(2000);
+    for (;;) {
+        std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                                std::filesystem::path(to.toStdU16String()), error);
+#ifdef Q_OS_WIN
+        if (error == std::errc::permission_denied && !deadline.hasExpired()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+#endif
+        break;
+    }
     if (error) {
         throw Failure(errorText(error) + QStringLiteral(": ")
                       + shownPath(shownName.isEmpty() ? to : shownName));

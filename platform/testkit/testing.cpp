@@ -1,5 +1,7 @@
 #include "platform/testkit/testing.h"
 
+#include "platform/exchange/childprogram.h"
+
 #include "platform/store/failure.h"
 #include "platform/store/location.h"
 #include "platform/ui/controls.h"
@@ -96,6 +98,12 @@ QStringList TempDrive::entries() const
         found << QDir(path()).relativeFilePath(it.next());
     found.sort();
     return found;
+}
+
+void startProgram(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    EXPECT_TRUE(startChildProgram(process, program, arguments))
+        << program.toStdString() << ": " << process.errorString().toStdString();
 }
 
 QString failureOf(const std::function<void()> &step)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 class QComboBox;
+class QProcess;
 class QListWidget;
 
 namespace platform::testkit {
@@ -85,6 +86,10 @@ private:
     QTemporaryDir m_mountPoint;
     bool m_mounted = false;
 };
+
+// Starts a program of the suite's for a test, as the suite starts its own (startChildProgram);
+// the test fails when it does not run.
+void startProgram(QProcess &process, const QString &program, const QStringList &arguments);
 
 // The description of the Failure that step throws, or "<no failure>".
 QString failureOf(const std::function<void()> &step);

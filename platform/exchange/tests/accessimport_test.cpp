@@ -17,6 +17,7 @@
 using namespace platform;
 using platform::testkit::accessTestBytes;
 using platform::testkit::failureOf;
+using platform::testkit::startProgram;
 using platform::testkit::TempDrive;
 
 namespace {
@@ -196,7 +197,7 @@ TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
     drive.putAccessFile("team.mdb");
     QProcess programs[2];
     for (QProcess &program : programs)
-        program.start(QStringLiteral(TKX_IMPORT_AT_START), {drive.path()});
+        startProgram(program, QStringLiteral(TKX_IMPORT_AT_START), {drive.path()});
     QStringList messages;
     for (QProcess &program : programs) {
         ASSERT_TRUE(program.waitForFinished(60000));
@@ -217,9 +218,8 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
     for (int kill = 0; kill < 12; ++kill) {
         SCOPED_TRACE(kill);
         QProcess import;
-        import.start(QStringLiteral(TKX_ACCESS_IMPORT_PROGRAM),
+        startProgram(import, QStringLiteral(TKX_ACCESS_IMPORT_PROGRAM),
                      {"unused", access, database, "C:\\TKX\\DB.mdb"});
-        ASSERT_TRUE(import.waitForStarted());
         QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
         import.kill();
         import.waitForFinished();

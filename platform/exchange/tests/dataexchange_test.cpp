@@ -44,10 +44,9 @@ std::array<QString, 2> runTogether(const QString &task, const QStringList &first
                                    std::mt19937 &random)
 {
     QProcess processes[2];
-    processes[0].start(TKX_DATA_TASK, QStringList{task} + first);
-    EXPECT_TRUE(processes[0].waitForStarted());
+    testkit::startProgram(processes[0], TKX_DATA_TASK, QStringList{task} + first);
     QThread::msleep(std::uniform_int_distribution<int>(0, maxDelayMs)(random));
-    processes[1].start(TKX_DATA_TASK, QStringList{task} + second);
+    testkit::startProgram(processes[1], TKX_DATA_TASK, QStringList{task} + second);
     std::array<QString, 2> outcomes;
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(processes[i].waitForFinished(60000));

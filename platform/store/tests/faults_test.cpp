@@ -142,8 +142,8 @@ TEST(Faults, KilledWritersLoseNoSavedRowAndLeaveASoundFile)
             drive.emplace();
         QProcess writer;
         const QString tag = QStringLiteral("kill%1").arg(kill);
-        writer.start(QStringLiteral(TKX_KILL_WRITER), {drive->path(), tag});
-        ASSERT_TRUE(writer.waitForStarted());
+        platform::testkit::startProgram(writer, QStringLiteral(TKX_KILL_WRITER),
+                                        {drive->path(), tag});
         const int upTo = kill % 4 == 0 ? 5000 : 60000;
         QThread::usleep(std::uniform_int_distribution<int>(0, upTo)(random));
         writer.kill(); // SIGKILL, or TerminateProcess on Windows
