@@ -55,8 +55,6 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
     environment.insert("XDG_DATA_HOME", drive.path() + "/data");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
-    // A file named by a relative path lands in the drive folder, never beside the tests.
-    process.setWorkingDirectory(drive.path());
     platform::testkit::startProgram(process, QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
     process.waitForFinished(60000);
     // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
@@ -204,10 +202,12 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
         {{"--restore", "-v"}, "rodavo: manca FILE dopo --restore"}};
     for (const auto &[arguments, message] : missing) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
+        // The option that stands where the file should is no file's name: none is made.
+        QFile::remove(arguments.constLast());
         const ProgramRun run = rodavo(drive, arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(message)) << run.err.toStdString();
-        EXPECT_FALSE(QFile::exists(drive.path() + '/' + arguments.constLast()));
+        EXPECT_FALSE(QFile::exists(arguments.constLast()));
     }
 
     // A backup onto a folder is refused as such, and leaves nothing behind.

@@ -608,7 +608,11 @@ void fitRowsToWidth(QListWidget *list, const QStringList &usualRows)
     // Whole pixels: at a fraction of a pixel the rasterizer spreads a thin stem over two
     // columns of faint grey, and under Windows' grey smoothing an "i" or an "l" fades away.
     const QFont own = list->font();
-    const int size = QFontInfo(own).pixelSize();
+    int size = QFontInfo(own).pixelSize();
+    // A platform without the font's own metrics (tests' offscreen platform on Windows) gives
+    // none: the size in points at the list's resolution.
+    if (size <= 0)
+        size = qRound(own.pointSizeF() * list->logicalDpiY() / 72.0);
     QFont font = own;
     for (int smaller = size - 1; !fits(font) && smaller >= std::ceil(0.7 * size); --smaller)
         font.setPixelSize(smaller);

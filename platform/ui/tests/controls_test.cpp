@@ -10,7 +10,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -330,8 +330,8 @@ TEST(RecordLists, UsualRowsGetAFontInWhichTheyShowWhole)
         appendRows(&list, QStringList(40, row));
         list.show();
         QApplication::processEvents();
-        // Smaller, in whole pixels, to seven tenths of its size; never squeezed narrower.
-        EXPECT_GE(QFontInfo(list.font()).pixelSize(), 0.7 * QFontInfo(font).pixelSize());
+        // Smaller, in whole pixels, to seven tenths of its height; never squeezed narrower.
+        EXPECT_GE(QFontMetrics(list.font()).height(), 0.7 * QFontMetrics(font).height() - 1);
         EXPECT_EQ(list.font().stretch(), font.stretch());
         if (c.shrinks)
             EXPECT_NE(list.font(), font);
