@@ -405,6 +405,36 @@ TEST_F(PackHistory, EntriesMeasureSomethingAndTheDateIsTypedAsWritten)
     EXPECT_EQ(model->index(0, 6).data(Qt::ToolTipRole).toString(), note);
 }
 
+// Each caption of the fields shows whole: an underlined letter is drawn without the kerning
+// that measured it ("Tempo" lost its "o").
+TEST_F(PackHistory, TheFieldsCaptionsShowWhole)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the tests' offscreen platform has no Windows dialog font; the Windows "
+                    "screenshot of the history shows its captions";
+#endif
+    HistoryWindow *history = openHistory("Orion");
+    ASSERT_NE(history, nullptr);
+    QApplication::processEvents();
+    int captions = 0;
+    for (QLabel *label : history->findChildren<QLabel *>()) {
+        if (!label->buddy())
+            continue;
+        ++captions;
+        const QImage image = label->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        int inkRight = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y) != background)
+                    inkRight = x;
+            }
+        }
+        EXPECT_LT(inkRight, image.width() - 1) << label->text().toStdString();
+    }
+    EXPECT_EQ(captions, 7);
+}
+
 // Another Celvane's entries show at the next refresh; an entry it deleted is reported as
 // Celvane's SAVE reports a pack deleted meanwhile.
 TEST_F(PackHistory, TwoProgramsOnOneFile)
