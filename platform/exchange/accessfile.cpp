@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace platform {
 
 namespace {
@@ -39,7 +41,13 @@ access::Reader openAccessFile(const QString &path)
     // Checked before anything is read: a larger file would take its size in memory.
     if (file.size() > largestFile)
         throw Failure(QStringLiteral("il file è troppo grande per un file Access (più di 2 GB)"));
-    return access::Reader(file.readAll());
+    try {
+        return access::Reader(file.readAll());
+    } catch (const std::bad_alloc &) {
+        // A file near the limit on a computer with little free memory.
+        throw Failure(QStringLiteral("memoria insufficiente per leggere il file (%1 MB)")
+                          .arg(file.size() >> 20));
+    }
 }
 
 AccessContents readAccessFile(const QString &path,
