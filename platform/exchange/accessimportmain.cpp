@@ -81,8 +81,8 @@ int main(int argc, char *argv[])
             platform::importReportFileName);
         QString reportProblem;
         try {
-            writeReport(reportFile, platform::importReport(summary, arguments.at(4),
-                                                           QFileInfo(accessFile).absoluteFilePath(),
+            const QString sourcePath = QFileInfo(accessFile).absoluteFilePath();
+            writeReport(reportFile, platform::importReport(summary, arguments.at(4), sourcePath,
                                                            databaseFile));
         } catch (const platform::Failure &failure) {
             reportProblem = u' ' + failure.description().simplified();
