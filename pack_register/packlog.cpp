@@ -50,16 +50,6 @@ bool isOlder(const LogEntry &a, const LogEntry &b)
     return a.date != b.date ? a.date < b.date : a.id < b.id;
 }
 
-} // namespace
-
-bool measuresSomething(const LogEntry &entry)
-{
-    return entry.capacity || entry.resistance || !entry.cells.trimmed().isEmpty()
-           || !entry.time.trimmed().isEmpty();
-}
-
-namespace {
-
 QString percent(double fraction)
 {
     const long rounded = std::lround(fraction * 100.0);
@@ -67,6 +57,12 @@ QString percent(double fraction)
 }
 
 } // namespace
+
+bool measuresSomething(const LogEntry &entry)
+{
+    return entry.capacity || entry.resistance || !entry.cells.trimmed().isEmpty()
+           || !entry.time.trimmed().isEmpty();
+}
 
 QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack)
 {

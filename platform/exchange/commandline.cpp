@@ -34,15 +34,21 @@ const QStringList &windowSystemOptionsWithValue()
     return names;
 }
 
+// An option's name as written, without its leading dashes ("--to-order" -> "to-order").
+QString withoutDashes(QString word)
+{
+    while (word.startsWith(u'-'))
+        word.remove(0, 1);
+    return word;
+}
+
 // Whether a word names one of the program's options ("--to-order", "-h"), so that it cannot
 // stand as the value of another.
 bool namesAnOption(const QString &word, const QList<CommandLineTask> &tasks)
 {
     if (!word.startsWith(u'-'))
         return false;
-    QString name = word;
-    while (name.startsWith(u'-'))
-        name.remove(0, 1);
+    const QString name = withoutDashes(word);
     static const QStringList own = {QStringLiteral("help"), QStringLiteral("help-all"),
                                     QStringLiteral("version"), QStringLiteral("h"),
                                     QStringLiteral("v"), QStringLiteral("?")};
@@ -201,11 +207,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype windowValues =
         std::count_if(arguments.begin() + 1, arguments.end(), [](const QString &argument) {
-            QString name = argument;
-            while (name.startsWith(u'-'))
-                name.remove(0, 1);
             return argument.startsWith(u'-') && !argument.contains(u'=')
-                   && isWindowSystemOptionWithValue(name);
+                   && isWindowSystemOptionWithValue(withoutDashes(argument));
         });
     const qsizetype words = parser.positionalArguments().size() - windowValues;
     const CommandLineTask *task = taskAsked();
@@ -245,9 +248,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
         if (!task->valueName.isEmpty() && namesAnOption(value, tasks))
             return refuse(QStringLiteral("manca ") + task->valueName + QStringLiteral(" dopo --")
                           + task->option);
-        return task->run(parser.value(option), parser.positionalArguments().mid(
-                                                   parser.positionalArguments().size()
-                                                   - taskWords));
+        const QStringList positional = parser.positionalArguments();
+        return task->run(value, positional.mid(positional.size() - taskWords));
     }
     return std::nullopt;
 }

@@ -49,6 +49,10 @@ inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlit
 // details it names (the column of a constraint, a missing column).
 QString failureText(int code, const QString &engineMessage = {});
 
+// Runs a check pragma ("PRAGMA quick_check", "PRAGMA integrity_check") on db: the engine's
+// result code of its first step, and whether the check found the database sound.
+int checkDatabase(sqlite3 *db, const char *pragma, bool *sound);
+
 // The refusal to copy a damaged database: what is wrong, that nothing was replaced and what
 // to do, naming the database.
 QString damagedDatabase(const QString &databasePath);

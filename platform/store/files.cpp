@@ -117,11 +117,13 @@ void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePa
 void replaceFile(const QString &from, const QString &to, const QString &shownName)
 {
     std::error_code error;
+#ifdef Q_OS_WIN
     // Windows refuses to replace a file for the moment that another program holds it: a
     // second backup replacing the same name, an antivirus or an indexer reading the new file.
     // Such a hold lasts milliseconds, so the move is made again for up to two seconds; Linux
     // replaces at once.
     QDeadlineTimer deadline(2000);
+#endif
     for (;;) {
         std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                                 std::filesystem::path(to.toStdU16String()), error);
@@ -233,6 +235,17 @@ QString failureText(int code, const QString &engineMessage)
     }
 }
 
+int checkDatabase(sqlite3 *db, const char *pragma, bool *sound)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
+    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
+    *sound = rc == SQLITE_ROW
+             && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? rc : sqlite3_extended_errcode(db);
+}
+
 QString damagedDatabase(const QString &databasePath)
 {
     return QStringLiteral("il database è danneggiato e non se ne fa una copia: le copie già "
@@ -279,16 +292,9 @@ void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName)
         fail(rc);
     // A page the engine reads without complaint may still be damaged: the copy is checked
     // whole before it replaces anything.
-    sqlite3_stmt *check = nullptr;
-    sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &check, nullptr);
-    const int checked = check ? sqlite3_step(check) : sqlite3_extended_errcode(copy);
-    const bool sound = checked == SQLITE_ROW
-                       && QByteArray(reinterpret_cast<const char *>(
-                              sqlite3_column_text(check, 0)))
-                              == "ok";
-    sqlite3_finalize(check);
-    if (!sound)
-        fail(checked == SQLITE_ROW || checked == SQLITE_DONE ? SQLITE_CORRUPT : checked);
+    bool sound = false;
+    if (const int checked = checkDatabase(copy, "PRAGMA integrity_check", &sound); !sound)
+        fail(checked == SQLITE_ROW ? SQLITE_CORRUPT : checked);
     if (sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr)
         != SQLITE_OK) {
         fail(sqlite3_extended_errcode(copy));

@@ -45,19 +45,6 @@ QString fileToReplace(const QString &databasePath)
     return target;
 }
 
-// Runs a check pragma ("PRAGMA quick_check") on db: the engine's result code of its first
-// step, and whether the check found the database sound.
-int checkDatabase(sqlite3 *db, const char *pragma, bool *sound)
-{
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
-    const int rc = stmt ? sqlite3_step(stmt) : sqlite3_extended_errcode(db);
-    *sound = rc == SQLITE_ROW
-             && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW ? rc : sqlite3_extended_errcode(db);
-}
-
 // Whether the file cannot be read as a sound database: its header or its pages are damaged.
 bool isDamaged(const QString &path)
 {
