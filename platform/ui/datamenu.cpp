@@ -64,7 +64,6 @@ public:
         m_box->setText(current);
         question->setBuddy(m_box);
         m_reason->setObjectName(QStringLiteral("Motivo"));
-        m_reason->setWordWrap(true);
         QPalette palette = m_reason->palette();
         palette.setColor(QPalette::WindowText, Qt::red);
         m_reason->setPalette(palette);
@@ -88,6 +87,8 @@ public:
             return QDialog::accept();
         m_reason->setText(reason);
         m_reason->show();
+        // The dialog grows to the reason's line instead of squeezing the question.
+        adjustSize();
         m_box->setFocus();
         m_box->selectAll();
     }
