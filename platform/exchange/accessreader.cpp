@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::access {
 
@@ -149,6 +150,16 @@ double doubleOf(QByteArrayView bytes)
     return value;
 }
 
+// The truncating conversion of a double to a 32-bit integer as the x86 processors that wrote
+// these files make it: a value past the range, or not a number, gives the lowest integer. A
+// damaged header can hold any bit pattern, and C++ leaves such a conversion undefined.
+qint32 truncatedInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return std::numeric_limits<qint32>::min();
+    return qint32(value);
+}
+
 QVariant dateTimeOf(double days)
 {
     const QDateTime value = dateTimeFromDays(days);
@@ -245,7 +256,7 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
     QByteArray password = header.mid(0x42, m_jet3 ? 20 : 40);
     if (!m_jet3) {
         // Jet 4 also masks the password with the file's creation date.
-        const auto created = keyBytes(quint32(qint32(doubleOf(part(header, 0x72, 8)))));
+        const auto created = keyBytes(quint32(truncatedInt32(doubleOf(part(header, 0x72, 8)))));
         for (qsizetype i = 0; i < password.size(); ++i)
             password[i] = char(quint8(password[i]) ^ created[i % 4]);
     }

@@ -15,10 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 using namespace platform;
@@ -84,6 +87,32 @@ QByteArray withVersion(QByteArray bytes, quint8 version, const char *signature)
     return bytes;
 }
 
+// A Jet 4 test file (written with the fixed creation date 45292) whose header says it was
+// created on `days`, its password mask moved with it. The header is masked with a stream
+// cipher, so each plain change is the same change of the stored bytes.
+QByteArray withCreationDate(QByteArray bytes, double days)
+{
+    const auto maskOf = [](double date) {
+        const qint32 whole = date > -2147483649.0 && date < 2147483648.0
+                                 ? qint32(date)
+                                 : std::numeric_limits<qint32>::min();
+        QByteArray mask(4, '\0');
+        qToLittleEndian(whole, mask.data());
+        return mask;
+    };
+    const double was = 45292.0;
+    const QByteArray maskWas = maskOf(was);
+    const QByteArray maskNow = maskOf(days);
+    for (int i = 0; i < 40; ++i)
+        bytes[0x42 + i] = char(bytes[0x42 + i] ^ maskWas[i % 4] ^ maskNow[i % 4]);
+    quint64 plainWas, plainNow;
+    std::memcpy(&plainWas, &was, 8);
+    std::memcpy(&plainNow, &days, 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[0x72 + i] = char(bytes[0x72 + i] ^ quint8((plainWas ^ plainNow) >> (8 * i)));
+    return bytes;
+}
+
 } // namespace
 
 // The rows of every test file equal what its description says a correct reader returns:
@@ -105,6 +134,17 @@ TEST(AccessReader, ReadsEachTestFileAsItsDescriptionExpects)
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(tables.value(name).toArray(), expected.value(name).toArray());
         }
+    }
+    // A creation date past any whole number of days, as a damaged header holds, still
+    // unmasks the password as the writing processor did: no password is no password.
+    for (const double days : {1.5e279, -1.0e12, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(days);
+        EXPECT_EQ(readAll(withCreationDate(accessTestBytes("team.mdb"), days)),
+                  readAll(accessTestBytes("team.mdb")));
+        EXPECT_EQ(failureOf([&] {
+                      readAll(withCreationDate(accessTestBytes("password.mdb"), days));
+                  }),
+                  "il database è protetto da una password: toglierla in Access e riprovare");
     }
     // An .accdb file has the layout of Jet 4.
     EXPECT_EQ(readAll(withVersion(accessTestBytes("hard-cases.mdb"), 3, "Standard ACE DB")),
