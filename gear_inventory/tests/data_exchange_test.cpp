@@ -19,6 +19,10 @@
 #include <atomic>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 using platform::testkit::TempDrive;
 using platform::testkit::itemsOf;
 
@@ -45,9 +49,22 @@ struct ProgramRun
     QString out;
     QString err;
 };
-ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments)
+ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments,
+                  qint64 addressSpaceLimit = 0)
 {
     QProcess process;
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+    // The limit of `ulimit -v`: an allocation past it fails as it would on a smaller machine.
+    // The sanitizers reserve far more address space than any limit a test could set.
+    if (addressSpaceLimit > 0) {
+        process.setChildProcessModifier([addressSpaceLimit] {
+            const rlimit limit{rlim_t(addressSpaceLimit), rlim_t(addressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
+#else
+    Q_UNUSED(addressSpaceLimit);
+#endif
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The programs keep drive C: under $XDG_DATA_HOME/tkx/c.
     QDir(drive.path()).mkpath("data/tkx");
@@ -276,6 +293,43 @@ TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
     EXPECT_TRUE(run.err.startsWith("la tabella Gears è collegata")) << run.err.toStdString();
     // Nothing is written: no database, no folder.
     EXPECT_FALSE(QFileInfo::exists(drive.path() + "/TKX"));
+}
+
+// Files shaped to make a reader work or hold far more than their size: each task ends in
+// time (the test's own limit) and within a gigabyte of address space, with what the file
+// really holds or a refusal naming the damage.
+TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
+{
+    TempDrive drive;
+    const qint64 gigabyte = 1'000'000'000;
+    const QString sharedMap = platform::testkit::hostileAccessFile("shared-map.mdb");
+    ProgramRun run = rodavo(drive, {"--access-tables", sharedMap}, gigabyte);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), 3001);
+    EXPECT_EQ(lines.first(), "Big\t1000");
+    // The shared map's pages are visited for each table until the work reaches a few times
+    // the file's size; the tables past that point are named with the reason.
+    EXPECT_EQ(lines.last(), "T2999\t-\tnon letta: il file è danneggiato (i dati rimandano più "
+                            "volte alle stesse pagine)");
+
+    const QString manyRows = platform::testkit::hostileAccessFile("many-rows.mdb");
+    run = rodavo(drive, {"--access-tables", manyRows}, gigabyte);
+    EXPECT_EQ(run.out, "Gears\t510000");
+    run = rodavo(drive, {"--access-csv", manyRows, "Gears"}, gigabyte);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 510000);
+    EXPECT_EQ(run.out.section('\n', -1), QString(119, ','));
+#ifndef Q_OS_WIN // the Windows program imports into drive C: itself
+    // Rows without a value are no records: none becomes an empty gear, and the report counts
+    // them.
+    run = rodavo(drive, {"--import-access", manyRows}, gigabyte);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Importati 0 ingranaggi e 0 pacchi")) << run.out.toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"0"}}));
+    EXPECT_TRUE(platform::testkit::fileContents(drive.path() + "/TKX/importazione-access.txt")
+                    .contains("Righe vuote, non importate: 510000\n"));
+#endif
 }
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)

@@ -60,21 +60,19 @@ AccessContents readAccessFile(const QString &path,
         contents.tableNames << entry.name;
         if (!wanted(entry.name))
             continue;
-        const access::Table table = reader.read(entry);
+        access::Table table = reader.read(entry);
         AccessTable read;
         read.name = table.name;
         for (const access::Column &column : table.columns) {
             read.columns << column.name;
             read.unreadable << !column.isReadable();
         }
-        read.rows.reserve(table.rows.size());
-        for (const QVariantList &row : table.rows) {
-            QVariantList values;
-            values.reserve(row.size());
+        // The values are converted where they stand: a large table is never held twice.
+        for (QVariantList &row : table.rows) {
             for (qsizetype i = 0; i < row.size(); ++i)
-                values << importedValue(row.at(i), table.columns.at(i).type);
-            read.rows << values;
+                row[i] = importedValue(row.at(i), table.columns.at(i).type);
         }
+        read.rows = std::move(table.rows);
         contents.tables << read;
     }
     return contents;

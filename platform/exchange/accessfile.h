@@ -21,6 +21,7 @@ struct AccessTable
     // Columns whose values are not read (OLE objects, binary data, GUIDs, decimals,
     // calculated columns): their values are no value.
     QList<bool> unreadable;
+    // A row ends at its last value: the columns past its end have no value.
     QList<QVariantList> rows;
 };
 

@@ -81,11 +81,11 @@ QByteArray accessTableCsv(const QString &path, const QString &tableName, QString
                 header << column.name;
         }
         QString text = QStringLiteral("\uFEFF") + csvRecord(header) + QStringLiteral("\r\n");
-        for (const QVariantList &row : table.rows) {
+        for (qsizetype row = 0; row < table.rows.size(); ++row) {
             QStringList fields;
-            for (qsizetype i = 0; i < row.size(); ++i) {
+            for (qsizetype i = 0; i < table.columns.size(); ++i) {
                 if (table.columns.at(i).isReadable())
-                    fields << access::valueText(row.at(i), table.columns.at(i).type);
+                    fields << access::valueText(table.value(row, i), table.columns.at(i).type);
             }
             text += csvRecord(fields) + QStringLiteral("\r\n");
         }

@@ -248,6 +248,7 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
     }
     m_pageCount = quint32(std::min<qsizetype>(m_file.size() / m_pageSize, 0xFFFFFF));
     m_budget = 4 * m_file.size() + (1 << 20);
+    m_valuesLeft = m_file.size() / 2 + (1 << 22);
 
     // The header's fields from 0x18 on are masked with a fixed key.
     QByteArray header = m_file.left(m_pageSize);
@@ -295,6 +296,15 @@ void Reader::spend(qsizetype bytes) const
     m_budget -= bytes;
     if (m_budget < 0)
         damaged(QStringLiteral("i dati rimandano più volte alle stesse pagine"));
+}
+
+void Reader::spendValues(qsizetype count) const
+{
+    m_valuesLeft -= count;
+    if (m_valuesLeft < 0) {
+        throw Failure(QStringLiteral("il file ha più valori di quanti un file Access di queste "
+                                     "dimensioni ne possa avere"));
+    }
 }
 
 Reader::Definition Reader::definition(quint32 first) const
@@ -520,17 +530,29 @@ QVariantList Reader::values(const Definition &definition, QByteArrayView row) co
         }
     }
 
+    // Nulls are held only before a value: a row ends at its last value, so that rows of many
+    // columns and few values (or none) take memory by what they hold.
     QVariantList values;
-    values.reserve(definition.columns.size());
+    qsizetype nullsBefore = 0;
+    const auto append = [&](const QVariant &value) {
+        if (value.isNull()) {
+            ++nullsBefore;
+            return;
+        }
+        spendValues(nullsBefore + 1);
+        values.resize(values.size() + nullsBefore);
+        values << value;
+        nullsBefore = 0;
+    };
     for (const Column &column : definition.columns) {
         const bool present = column.number < columnCount
                              && (quint8(mask[column.number / 8]) >> (column.number % 8)) & 1;
         if (column.type == Boolean) {
-            values << QVariant(present);
+            append(QVariant(present));
             continue;
         }
         if (!present || !column.isReadable()) {
-            values << QVariant();
+            append(QVariant());
             continue;
         }
         QByteArrayView data;
@@ -541,19 +563,20 @@ QVariantList Reader::values(const Definition &definition, QByteArrayView row) co
                         size > 0 ? size : column.length);
         } else {
             if (column.varIndex + 1 >= offsets.size()) {
-                values << QVariant();
+                append(QVariant());
                 continue;
             }
             const qsizetype start = offsets[column.varIndex];
             data = part(row, start, offsets[column.varIndex + 1] - start);
             // A number among the variable values still has its type's size.
             if (size > 0 && data.size() != size && column.type != Decimal) {
-                values << QVariant();
+                append(QVariant());
                 continue;
             }
         }
-        values << value(column, data);
+        append(value(column, data));
     }
+    values.squeeze();
     return values;
 }
 
@@ -655,10 +678,10 @@ QList<TableEntry> Reader::tables() const
     // The tables container is the entry named Tables under the root; tables are its entries.
     qint64 container = -1;
     for (const QVariantList &entry : entries) {
-        if (entry.at(parent).toLongLong() == qint32(tablesContainerParent)
-            && entry.at(name).toString().compare(QLatin1String("Tables"), Qt::CaseInsensitive)
+        if (entry.value(parent).toLongLong() == qint32(tablesContainerParent)
+            && entry.value(name).toString().compare(QLatin1String("Tables"), Qt::CaseInsensitive)
                    == 0)
-            container = entry.at(id).toLongLong();
+            container = entry.value(id).toLongLong();
     }
     // Every file has the container, also without tables: a catalog without it is damaged,
     // never a file with no tables.
@@ -666,16 +689,16 @@ QList<TableEntry> Reader::tables() const
         damaged(QStringLiteral("l'elenco delle tabelle non ha il contenitore Tables"));
     QList<TableEntry> tables;
     for (const QVariantList &entry : entries) {
-        const qint64 kind = entry.at(type).toLongLong();
-        const auto entryFlags = quint32(entry.at(flags).toLongLong());
-        if (entry.at(parent).toLongLong() != container)
+        const qint64 kind = entry.value(type).toLongLong();
+        const auto entryFlags = quint32(entry.value(flags).toLongLong());
+        if (entry.value(parent).toLongLong() != container)
             continue;
         if (kind == 1 && (entryFlags & 0x80000002) == 0) {
-            tables << TableEntry{entry.at(name).toString(),
-                                 quint32(entry.at(id).toLongLong()) & 0xFFFFFF, false, {}};
+            tables << TableEntry{entry.value(name).toString(),
+                                 quint32(entry.value(id).toLongLong()) & 0xFFFFFF, false, {}};
         } else if (kind == 4 || kind == 6) {
-            tables << TableEntry{entry.at(name).toString(), 0, true,
-                                 entry.at(database).toString()};
+            tables << TableEntry{entry.value(name).toString(), 0, true,
+                                 entry.value(database).toString()};
         }
     }
     return tables;

@@ -55,6 +55,7 @@ struct TableEntry
 };
 
 // A table read whole: its columns in their order and every live row, in the order of a scan.
+// A row ends at its last value: the columns past its end have no value (value() says so).
 // A value is a null QVariant for no value; else a bool (yes/no), a qint64 (byte, integer,
 // long integer; currency in ten-thousandths), a double (single, double), a QDateTime in UTC
 // (date/time) or a QString (text, memo). A column that is not read gives no value.
@@ -63,6 +64,8 @@ struct Table
     QString name;
     QList<Column> columns;
     QList<QVariantList> rows;
+
+    QVariant value(qsizetype row, qsizetype column) const { return rows.at(row).value(column); }
 };
 
 // A reader of Access files: Jet 3 (Access 97), Jet 4 (Access 2000-2003) and ACE (.accdb,
@@ -98,6 +101,7 @@ private:
     QString text(QByteArrayView bytes) const;
     QByteArrayView rowAt(quint32 pointer, quint32 owner, int hops) const;
     void spend(qsizetype bytes) const;
+    void spendValues(qsizetype count) const;
 
     QByteArray m_file;
     bool m_jet3 = false;
@@ -106,6 +110,10 @@ private:
     // What the reader may still read of rows and long values: a file can make it read a page
     // again through another pointer, but never more than a few times its own size.
     mutable qsizetype m_budget = 0;
+    // How many values the tables read may still hold: four million, and one more for every
+    // two bytes of the file, far more than real records need (only tables of many yes/no
+    // columns come near), so that memory stays in proportion to the file too.
+    mutable qsizetype m_valuesLeft = 0;
 };
 
 // An Access date/time: days since 1899-12-30, the fraction the time of day, rounded to the

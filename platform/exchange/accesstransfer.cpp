@@ -38,14 +38,21 @@ QList<QVariantList> rowsInLayout(const AccessTable &source, const TableLayout &l
             summary.skippedColumns << source.name + u'.' + column;
     }
 
+    // A row with no value in any of the suite's columns is no record (Access gives every
+    // record its ID); it is counted, not stored as an empty gear or pack.
     QList<QVariantList> rows;
-    rows.reserve(source.rows.size());
     for (const QVariantList &sourceRow : source.rows) {
         QVariantList row;
         row.reserve(sourceColumn.size());
-        for (int column : sourceColumn)
+        bool empty = true;
+        for (int column : sourceColumn) {
             row << (column >= 0 ? sourceRow.value(column) : QVariant());
-        rows << row;
+            empty = empty && row.last().isNull();
+        }
+        if (empty)
+            ++summary.emptyRows;
+        else
+            rows << row;
     }
     return rows;
 }
@@ -167,7 +174,10 @@ QString importReport(const ImportSummary &summary, const QString &sourceName,
            + QStringLiteral("Tabelle mancanti, importate vuote: ")
            + listOrNone(summary.missingTables) + u'\n'
            + QStringLiteral("Altre tabelle, non importate: ") + listOrNone(summary.otherTables)
-           + u'\n';
+           + u'\n'
+           + (summary.emptyRows > 0 ? QStringLiteral("Righe vuote, non importate: %1\n")
+                                          .arg(summary.emptyRows)
+                                    : QString());
 }
 
 } // namespace platform

@@ -28,6 +28,7 @@ struct ImportSummary
     QStringList missingColumns;   // "GEARS.QTY": columns the Access table lacks, left empty
     QStringList missingTables;    // "Lipo": tables the Access file lacks, imported empty
     QStringList otherTables;      // tables of the Access file that are not the suite's
+    qint64 emptyRows = 0;         // rows with no value in the suite's columns, left out
 };
 
 class Connection;

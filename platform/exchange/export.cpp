@@ -12,24 +12,46 @@ namespace platform {
 
 namespace {
 
-// Writes the rows of a query as CSV: the header, then each row's fields as text.
-qint64 writeCsv(const QString &driveFolder, const QString &query, const QStringList &columns,
-                const QString &file)
+// The columns of today's layout that the table in the file has: a file whose layout could not
+// be brought up to date (on read-only media) still exports what it holds. None: no table.
+QStringList presentColumns(const Connection &connection, const TableLayout &layout)
 {
-    Connection connection;
-    connection.open(accessConnectionString, driveFolder);
-    QList<QStringList> records{columns};
+    QStringList inFile;
+    Recordset recordset;
+    for (recordset.open(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
+                            .arg(layout.name),
+                        connection);
+         !recordset.eof(); recordset.moveNext())
+        inFile << recordset.textAt(0);
+    QStringList present;
+    for (const QString &column : layout.columns) {
+        if (inFile.contains(column, Qt::CaseInsensitive))
+            present << column;
+    }
+    return present;
+}
+
+QStringList qualified(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << table + u'.' + column;
+    return names;
+}
+
+// The header, then each row of the query as the texts of its fields.
+QList<QStringList> records(const Connection &connection, const QString &query,
+                           const QStringList &header)
+{
+    QList<QStringList> records{header};
     Recordset recordset;
     for (recordset.open(query, connection); !recordset.eof(); recordset.moveNext()) {
         QStringList fields;
-        for (int i = 0; i < columns.size(); ++i)
+        for (int i = 0; i < header.size(); ++i)
             fields << recordset.textAt(i);
         records << fields;
     }
-    recordset.close();
-    connection.close();
-    saveCsvFile(driveFolder, records, file);
-    return records.size() - 1;
+    return records;
 }
 
 } // namespace
@@ -59,25 +81,43 @@ qint64 exportCsv(const QString &driveFolder, const QString &table, const QString
     const TableLayout *layout = suiteTable(table);
     if (!layout)
         throw DatabaseError(QStringLiteral("No table named %1.").arg(table));
-    return writeCsv(driveFolder,
-                    QStringLiteral("SELECT ") + layout->columns.join(QStringLiteral(", "))
-                        + QStringLiteral(" FROM ") + layout->name + QStringLiteral(" ORDER BY ID"),
-                    layout->columns, file);
+    Connection connection;
+    connection.open(accessConnectionString, driveFolder);
+    const QStringList columns = presentColumns(connection, *layout);
+    const QList<QStringList> rows =
+        columns.isEmpty() ? QList<QStringList>{layout->columns}
+                          : records(connection,
+                                    QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                        + QStringLiteral(" FROM ") + layout->name
+                                        + QStringLiteral(" ORDER BY ID"),
+                                    columns);
+    connection.close();
+    saveCsvFile(driveFolder, rows, file);
+    return rows.size() - 1;
 }
 
 qint64 exportPackHistory(const QString &driveFolder, const QString &file)
 {
-    QStringList columns = suiteTable(QStringLiteral("LipoLog"))->columns;
-    QStringList selected;
-    for (const QString &column : columns)
-        selected << QStringLiteral("LipoLog.") + column;
-    columns << QStringLiteral("P") << QStringLiteral("M");
-    selected << QStringLiteral("Lipo.P") << QStringLiteral("Lipo.M");
-    return writeCsv(driveFolder,
-                    QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-                        + QStringLiteral(" FROM LipoLog LEFT JOIN Lipo ON Lipo.ID = LipoLog.Lipo "
-                                         "ORDER BY LipoLog.Lipo, LipoLog.Data, LipoLog.ID"),
-                    columns, file);
+    const TableLayout &log = *suiteTable(QStringLiteral("LipoLog"));
+    const QStringList packColumns{QStringLiteral("P"), QStringLiteral("M")};
+    Connection connection;
+    connection.open(accessConnectionString, driveFolder);
+    const QStringList logColumns = presentColumns(connection, log);
+    // A file from before the history was kept has none to export.
+    const QList<QStringList> rows =
+        logColumns.isEmpty()
+            ? QList<QStringList>{log.columns + packColumns}
+            : records(connection,
+                      QStringLiteral("SELECT ")
+                          + (qualified(log.name, logColumns)
+                             + qualified(QStringLiteral("Lipo"), packColumns))
+                                .join(QStringLiteral(", "))
+                          + QStringLiteral(" FROM LipoLog LEFT JOIN Lipo ON Lipo.ID = LipoLog.Lipo "
+                                           "ORDER BY LipoLog.Lipo, LipoLog.Data, LipoLog.ID"),
+                      logColumns + packColumns);
+    connection.close();
+    saveCsvFile(driveFolder, rows, file);
+    return rows.size() - 1;
 }
 
 void backupDatabase(const QString &driveFolder, const QString &file)

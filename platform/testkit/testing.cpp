@@ -121,6 +121,11 @@ QString accessTestFile(const QString &name)
     return QStringLiteral(TKX_ACCESS_TEST_FILES "/") + name;
 }
 
+QString hostileAccessFile(const QString &name)
+{
+    return QStringLiteral(TKX_HOSTILE_ACCESS_FILES "/") + name;
+}
+
 QByteArray accessTestBytes(const QString &name)
 {
     QFile file(accessTestFile(name));

@@ -61,6 +61,10 @@ inline constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
 QString accessTestFile(const QString &name);
 // The bytes of an Access test file.
 QByteArray accessTestBytes(const QString &name);
+// The path of a hostile Access file that the build writes: shared-map.mdb (3,000 tables on
+// the usage map of one table of 1,000 pages, 17 MB) or many-rows.mdb (a Gears of 120 columns
+// and 510,000 rows with no value, 8 MB).
+QString hostileAccessFile(const QString &name);
 
 // The bytes of a file (none when it cannot be read).
 QByteArray fileContents(const QString &path);

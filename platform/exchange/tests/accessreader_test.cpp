@@ -43,9 +43,10 @@ QJsonObject descriptionOf(const QString &file)
 QJsonArray asJson(const access::Table &table)
 {
     QJsonArray rows;
-    for (const QVariantList &row : table.rows) {
+    for (qsizetype row = 0; row < table.rows.size(); ++row) {
         QJsonArray values;
-        for (const QVariant &value : row) {
+        for (qsizetype column = 0; column < table.columns.size(); ++column) {
+            const QVariant value = table.value(row, column);
             if (value.isNull())
                 values << QJsonValue(QJsonValue::Null);
             else if (value.typeId() == QMetaType::LongLong)
@@ -330,8 +331,10 @@ TEST(AccessReader, AgreesWithLibmdbWhereLibmdbIsRight)
             QList<QStringList> rows{table.columns};
             for (const QVariantList &row : table.rows) {
                 QStringList texts;
-                for (const QVariant &value : row)
+                for (qsizetype column = 0; column < table.columns.size(); ++column) {
+                    const QVariant value = row.value(column);
                     texts << (value.isNull() ? QString() : value.toString());
+                }
                 rows << texts;
             }
             tables << rows;

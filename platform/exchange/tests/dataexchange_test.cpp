@@ -15,9 +15,11 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -336,6 +338,60 @@ TEST(CsvExport, ThePacksHistoryInPackAndDateOrder)
     drive.exec("DELETE FROM LipoLog");
     restoreDatabaseFile(copy, drive.databasePath());
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM LipoLog"), (QList<QStringList>{{"3"}}));
+}
+
+// A file of an older layout on media that cannot be written keeps that layout: the exports
+// give what its tables hold, a history never kept as a header alone.
+TEST(CsvExport, AnOlderLayoutOnReadOnlyMediaExportsWhatItHolds)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps a folder from being written only by its access rights, "
+                    "which Wine does not enforce";
+#endif
+    TempDrive drive;
+    const QString folder = drive.path() + "/TKX";
+    QDir(drive.path()).mkpath("TKX");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(drive.databasePath()).constData(), &db),
+                  SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE Gears (ID INTEGER PRIMARY KEY AUTOINCREMENT, D INTEGER, M TEXT, "
+                     "T TEXT); INSERT INTO Gears (D, M, T) VALUES (19, '48', 'P');"
+                     "CREATE TABLE Lipo (ID INTEGER PRIMARY KEY AUTOINCREMENT, M TEXT, A TEXT);"
+                     "INSERT INTO Lipo (M, A) VALUES ('Orion', '5000');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const auto setImmutable = [&](bool immutable) {
+        bool done = true;
+        for (const QString &path : {drive.databasePath(), folder})
+            done = QProcess::execute("chattr", {immutable ? "+i" : "-i", path}) == 0 && done;
+        return done;
+    };
+    if (!setImmutable(true)) {
+        setImmutable(false);
+        GTEST_SKIP() << "the file system does not allow an immutable file here";
+    }
+    const QString out = drive.path() + "/out.csv";
+    QList<QByteArray> exported;
+    QList<qint64> counts;
+    for (const auto &task : std::array<std::function<qint64()>, 3>{
+             [&] { return exportCsv(drive.path(), "Gears", out); },
+             [&] { return exportCsv(drive.path(), "Lipo", out); },
+             [&] { return exportPackHistory(drive.path(), out); }}) {
+        counts << -1;
+        const QString failure = failureOf([&] { counts.last() = task(); });
+        EXPECT_EQ(failure, "<no failure>");
+        exported << fileContents(out);
+    }
+    setImmutable(false);
+
+    EXPECT_EQ(counts, (QList<qint64>{1, 1, 0}));
+    EXPECT_EQ(exported, (QList<QByteArray>{
+                            "\xEF\xBB\xBFID,D,M,T\r\n1,19,48,P\r\n",
+                            "\xEF\xBB\xBFID,M,A\r\n1,Orion,5000\r\n",
+                            "\xEF\xBB\xBFID,Lipo,Data,Tipo,mAh,mOhm,Celle,Tempo,Note,P,M\r\n"}));
 }
 
 // Two restores started together, many times: one completes and says so; the other is refused
