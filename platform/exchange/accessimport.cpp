@@ -5,9 +5,12 @@
 #include "platform/store/location.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <optional>
 
 namespace platform {
 
@@ -58,6 +61,57 @@ bool isUsed(const QString &path)
     }
 }
 
+// What a database holds of an import: whether one ever filled it, and its records.
+struct Holding
+{
+    bool imported = false;
+    qint64 gears = 0;
+    qint64 packs = 0;
+};
+
+// None when the file is missing or cannot be read.
+std::optional<Holding> holding(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    try {
+        Connection connection;
+        connection.openPathReadOnly(path);
+        Recordset counts;
+        counts.open(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version) AS V, "
+                                   "(SELECT COUNT(*) FROM Gears) AS G, "
+                                   "(SELECT COUNT(*) FROM Lipo) AS L"),
+                    connection);
+        return Holding{counts.value(QStringLiteral("V")).toLongLong() != 0,
+                       counts.value(QStringLiteral("G")).toLongLong(),
+                       counts.value(QStringLiteral("L")).toLongLong()};
+    } catch (const DatabaseError &) {
+        return std::nullopt;
+    }
+}
+
+// After an import program that ended without its answer (killed, crashed, out of time): its
+// transaction either committed or left nothing. Committed, the database is marked and holds
+// what came; the answer is then what the database holds, and whether the report was written.
+AccessImport endedWithoutAnswer(const std::optional<Holding> &before, const QString &database,
+                                const QDateTime &started, const QString &reason)
+{
+    const std::optional<Holding> after = holding(database);
+    const bool committed = after && after->imported
+                           && (!before || !before->imported
+                               || after->gears + after->packs > before->gears + before->packs);
+    if (!committed)
+        return failed(reason);
+    AccessImport result;
+    result.outcome = AccessImport::Outcome::Imported;
+    result.gears = after->gears;
+    result.packs = after->packs;
+    const QFileInfo report(QFileInfo(database).absoluteDir().filePath(importReportFileName));
+    if (!report.exists() || report.lastModified() < started)
+        result.reportProblem = QStringLiteral("il programma di importazione si è interrotto");
+    return result;
+}
+
 QString counted(qint64 count, const char *one, const char *many)
 {
     return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
@@ -66,9 +120,11 @@ QString counted(qint64 count, const char *one, const char *many)
 } // namespace
 
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
-                             ImportRule rule, const QString &sourceName, int timeLimitMs)
+                             ImportRule rule, const QString &sourceName, int timeLimitMs,
+                             QString program)
 {
-    const QString program = importProgram();
+    if (program.isEmpty())
+        program = importProgram();
     if (program.isEmpty())
         return failed(QStringLiteral("manca il programma di importazione tkx-access-import"));
     QProcess process;
@@ -77,21 +133,28 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     const QStringList arguments{rule == ImportRule::IntoUnusedDatabase ? QStringLiteral("unused")
                                                                        : QStringLiteral("empty"),
                                 accessFile, databaseFile, sourceName};
+    const std::optional<Holding> before = holding(databaseFile);
+    // A second before the start, for file times kept to the second.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     if (!startChildProgram(process, program, arguments))
         return failed(QStringLiteral("il programma di importazione non parte: ")
                       + process.errorString());
     if (!process.waitForFinished(timeLimitMs)) {
         process.kill();
         process.waitForFinished();
-        return failed(QStringLiteral("la lettura non è finita entro %1 secondi "
-                                     "(file danneggiato?)").arg(timeLimitMs / 1000));
+        return endedWithoutAnswer(before, databaseFile, started,
+                                  QStringLiteral("la lettura non è finita entro %1 secondi "
+                                                 "(file danneggiato?)").arg(timeLimitMs / 1000));
     }
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                   .split(u'\n', Qt::SkipEmptyParts);
     // A Windows program's lines end in CR LF.
     const QString answer = lines.isEmpty() ? QString() : lines.last().trimmed();
-    if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty())
-        return failed(QStringLiteral("la lettura del file si è interrotta (file danneggiato)"));
+    if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty()) {
+        return endedWithoutAnswer(before, databaseFile, started,
+                                  QStringLiteral("la lettura del file si è interrotta "
+                                                 "(file danneggiato)"));
+    }
 
     AccessImport result;
     const QStringList words = answer.split(u' ');

@@ -20,10 +20,11 @@ struct AccessImport
 // Imports the Access file into the database file through the import program
 // (tkx-access-import), in a process of its own: a second wall behind the reader's own checks,
 // so that whatever a damaged file does, the import fails after at most timeLimitMs and the
-// calling program goes on.
+// calling program goes on. A program that ends without its answer after its transaction
+// committed gives what the database now holds. program: another import program (tests).
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName,
-                             int timeLimitMs = 30000);
+                             int timeLimitMs = 30000, QString program = {});
 
 // At a program's start: when the Access file of the connection string exists under
 // driveFolder and the database has never held a record (or does not exist yet), imports the

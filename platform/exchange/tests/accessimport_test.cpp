@@ -240,6 +240,43 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
     EXPECT_EQ(countOf(drive, "Gears"), 10000);
 }
 
+// An import program that ends without its answer, before its transaction or after it:
+// either nothing came, or the caller says what the database now holds and that the report
+// may be missing, never that the import failed.
+TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
+{
+    struct Case {
+        const char *end;
+        int timeLimitMs; // time for the import itself, under Wine too, before the kill
+        AccessImport::Outcome outcome;
+        qint64 gears;
+    };
+    const Case cases[] = {{"before", 30000, AccessImport::Outcome::Failed, 0},
+                          {"after", 30000, AccessImport::Outcome::Imported, 11},
+                          {"hang", 6000, AccessImport::Outcome::Imported, 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.end);
+        TempDrive drive;
+        const QString access = drive.putAccessFile("team.mdb");
+        const QString database = databaseFilePath(accessConnectionString, drive.path());
+        qputenv("TKX_IMPORT_END", c.end);
+        const AccessImport import =
+            runAccessImport(access, database, ImportRule::IntoUnusedDatabase, "C:\\TKX\\DB.mdb",
+                            c.timeLimitMs, QStringLiteral(TKX_IMPORT_THEN_DIE));
+        qunsetenv("TKX_IMPORT_END");
+        EXPECT_EQ(import.outcome, c.outcome);
+        EXPECT_EQ(import.gears, c.gears);
+        EXPECT_EQ(import.packs, c.gears ? 5 : 0);
+        if (c.outcome == AccessImport::Outcome::Imported) {
+            EXPECT_EQ(importedMessage(import, "C:\\TKX\\DB.mdb"),
+                      teamMessage + " (resoconto importazione-access.txt non scritto: il "
+                                    "programma di importazione si è interrotto)");
+        } else {
+            EXPECT_EQ(import.reason, "la lettura del file si è interrotta (file danneggiato)");
+        }
+    }
+}
+
 // A link standing at the report's name is replaced by the report, never written through.
 TEST(AccessImport, TheReportReplacesALinkAtItsName)
 {
