@@ -1,6 +1,6 @@
 #include "gear_calc/calculations.h"
 
-#include "platform/ui/numbers.h"
+#include "platform/text/numbers.h"
 
 #include <charconv>
 #include <cmath>

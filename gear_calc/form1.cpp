@@ -5,9 +5,9 @@
 #include "gear_calc/stock.h"
 #include "gear_calc/tables.h"
 #include "platform/store/drivepath.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/numbers.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/operation.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/drivepath.h"
 #include "platform/store/location.h"
+#include "platform/text/numbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,11 +29,8 @@ std::optional<qint64> wholeNumber(const QVariant &value)
             return qint64(number);
         return std::nullopt;
     }
-    case QMetaType::QString: {
-        bool ok = false;
-        const qint64 number = value.toString().toLongLong(&ok);
-        return ok ? std::optional<qint64>(number) : std::nullopt;
-    }
+    case QMetaType::QString:
+        return platform::readWholeNumber(value.toString());
     default:
         return std::nullopt;
     }

@@ -7,7 +7,7 @@
 #include "platform/exchange/accessimport.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datamenu.h"
-#include "platform/ui/inputs.h"
+#include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
 
 #include <QAction>

@@ -1,22 +1,15 @@
 #include "gear_inventory/toorder.h"
 
-#include "platform/store/connection.h"
 #include "platform/exchange/datatasks.h"
+#include "platform/store/connection.h"
 #include "platform/store/location.h"
+#include "platform/text/numbers.h"
 
 #include <limits>
 
 namespace gear_inventory {
 
 namespace {
-
-// A whole number written with digits (a sign allowed), spaces around it ignored.
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
 
 QString typeName(const QString &type)
 {
@@ -43,11 +36,11 @@ QString gearName(const GearRow &gear)
 
 std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum)
 {
-    const std::optional<qint64> least = wholeNumber(minimum);
+    const std::optional<qint64> least = platform::readWholeNumber(minimum);
     if (!least)
         return std::nullopt;
     const std::optional<qint64> inStock =
-        qty.trimmed().isEmpty() ? std::optional<qint64>(0) : wholeNumber(qty);
+        qty.trimmed().isEmpty() ? std::optional<qint64>(0) : platform::readWholeNumber(qty);
     if (!inStock || *inStock >= *least)
         return std::nullopt;
     qint64 missing = 0;

@@ -2,11 +2,11 @@
 
 #include "pack_register/logchart.h"
 #include "platform/store/connection.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/location.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/inputs.h"
-#include "platform/ui/numbers.h"
+#include "platform/text/inputs.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/operation.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "pack_register/logchart.h"
 
-#include "platform/ui/numbers.h"
+#include "platform/text/numbers.h"
 
 #include <QPainter>
 #include <QPolygonF>

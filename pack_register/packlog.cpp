@@ -1,8 +1,8 @@
 #include "pack_register/packlog.h"
 
 #include "platform/store/connection.h"
-#include "platform/ui/inputs.h"
-#include "platform/ui/numbers.h"
+#include "platform/text/inputs.h"
+#include "platform/text/numbers.h"
 
 #include <QLocale>
 

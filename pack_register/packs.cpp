@@ -2,7 +2,6 @@
 
 #include "platform/store/connection.h"
 #include "platform/store/statement.h"
-#include "platform/ui/controls.h"
 
 namespace pack_register {
 

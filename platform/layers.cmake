@@ -3,7 +3,6 @@
 # Widgets out of store and exchange; this check also catches what a link cannot: a header of
 # a layer above, a program's header, or sqlite3.h outside store (it lies on the system's
 # include path for every target).
-set(TKX_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)
 
 # tkx_layer(target LAYER name FORBID regex...): each regex is matched against the file named by
 # every #include of the target's sources.
@@ -17,11 +16,12 @@ function(tkx_layer target)
         endif()
     endforeach()
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-checked)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_layer.cmake)
     add_custom_command(
         OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} "-DLAYER=${arg_LAYER}" "-DFILES=${files}"
-                "-DFORBID=${arg_FORBID}" -DSTAMP=${stamp} -P ${TKX_LAYER_CHECK_SCRIPT}
-        DEPENDS ${files} ${TKX_LAYER_CHECK_SCRIPT}
+                "-DFORBID=${arg_FORBID}" -DSTAMP=${stamp} -P ${script}
+        DEPENDS ${files} ${script}
         COMMENT "Checking the includes of the ${arg_LAYER} layer"
         VERBATIM)
     add_custom_target(${target}_layer_check DEPENDS ${stamp})
@@ -30,3 +30,12 @@ endfunction()
 
 # What no layer of the platform includes: the programs.
 set(TKX_PROGRAM_HEADERS "^(gear_inventory|pack_register|gear_calc)/")
+
+# tkx_model(target): a program's model library, which knows no widget: not the ui layer, not
+# its own windows (form1, the other windows, the chart, the icon), not Qt Gui or Widgets.
+# (Its links leave out Qt Gui and Widgets, so that <QWidget> is not found either.)
+function(tkx_model target)
+    set(windows "^(gear_inventory|pack_register|gear_calc)/(form1|icon|[a-z]*window|logchart)")
+    tkx_layer(${target} LAYER "${target}"
+              FORBID "^platform/ui/" "${windows}\\.h$" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$")
+endfunction()

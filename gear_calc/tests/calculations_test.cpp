@@ -1,8 +1,7 @@
 #include "gear_calc/calculations.h"
 #include "gear_calc/tables.h"
-#include "platform/ui/numbers.h"
+#include "platform/text/numbers.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
@@ -237,32 +236,6 @@ TEST(Estimates, StartValueFiguresToTheCharacter)
     EXPECT_EQ(figures.drawn3Minutes, "0,5");
     EXPECT_EQ(figures.drawn7Minutes, "1,16666666666667");
     EXPECT_EQ(figures.drawn10Minutes, "1,66666666666667");
-}
-
-TEST(Numbers, DecimalCommaWhateverTheSystemLocale)
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    struct Case {
-        const char *text;
-        bool ok;
-        double value;
-    };
-    const Case cases[] = {{"4,5", true, 4.5},   {"8,40", true, 8.4}, {"4,000", true, 4.0},
-                          {" 61 ", true, 61},   {"1.000", true, 1000}, {"4.5", false, 0},
-                          {"", false, 0},       {"abc", false, 0},     {"nan", false, 0},
-                          {"inf", false, 0},    {"-inf", false, 0},    {"1e999", false, 0}};
-    for (const Case &c : cases) {
-        bool ok = false;
-        const double value = platform::readNumber(c.text, &ok);
-        EXPECT_EQ(ok, c.ok) << c.text;
-        if (c.ok)
-            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
-    }
-    EXPECT_EQ(platform::fourDecimalForm(1234.56789), "1.234,5679");
-    EXPECT_EQ(platform::fourDecimalForm(0.96376), "0,9638");
-    EXPECT_EQ(platform::plainForm(18480), "18480");
-    EXPECT_EQ(platform::plainForm(0.5), "0,5");
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST(Tables, LookupsAreExactAndValuesCopiedAsWritten)

@@ -1,7 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/inputs.h"
+#include "platform/text/inputs.h"
 
 #include <QComboBox>
 #include <QLabel>

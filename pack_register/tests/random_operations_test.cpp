@@ -1,7 +1,7 @@
 #include "pack_register/form1.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/inputs.h"
+#include "platform/text/inputs.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/exchange/accessfile.h"
 
 #include "platform/exchange/accessreader.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

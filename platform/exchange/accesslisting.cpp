@@ -3,7 +3,7 @@
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accessreader.h"
 #include "platform/exchange/csv.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/files.h"
 
 #include <QFile>

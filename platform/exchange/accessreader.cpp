@@ -1,6 +1,6 @@
 #include "platform/exchange/accessreader.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/storedtext.h"
 
 #include <QDateTime>

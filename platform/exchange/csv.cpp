@@ -1,6 +1,6 @@
 #include "platform/exchange/csv.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 namespace platform {
 

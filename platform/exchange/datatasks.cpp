@@ -2,7 +2,7 @@
 
 #include "platform/exchange/accessimport.h"
 #include "platform/exchange/accesslisting.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 

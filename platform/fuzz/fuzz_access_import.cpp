@@ -4,7 +4,7 @@
 
 #include "platform/exchange/accessimport.h"
 #include "platform/store/connection.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // whole or refused with a Failure, never a crash, a hang or a runaway allocation.
 
 #include "platform/exchange/accessreader.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // same fields. The input is split at NUL bytes into the fields of one record.
 
 #include "platform/exchange/csv.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Number texts as the user types them: reading never fails but with a refusal, and a number
 // that is read is finite and reads again from its own text.
 
-#include "platform/ui/inputs.h"
-#include "platform/ui/numbers.h"
+#include "platform/text/inputs.h"
+#include "platform/text/numbers.h"
 
 #include <cmath>
 #include <cstdlib>

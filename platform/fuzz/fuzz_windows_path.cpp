@@ -2,7 +2,7 @@
 // under the folder that stands for drive C:, never above it.
 
 #include "platform/store/drivepath.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QDir>
 #include <QTemporaryDir>

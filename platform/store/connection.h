@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QString>
 #include <QStringList>

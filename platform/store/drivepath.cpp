@@ -1,6 +1,6 @@
 #include "platform/store/drivepath.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "platform/exchange/childprogram.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/location.h"
 #include "platform/ui/controls.h"
 

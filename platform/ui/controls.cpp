@@ -1,6 +1,6 @@
 #include "platform/ui/controls.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QApplication>
 #include <QFontInfo>

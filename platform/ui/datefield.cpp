@@ -1,6 +1,6 @@
 #include "platform/ui/datefield.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #include "platform/ui/operation.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QLabel>
 

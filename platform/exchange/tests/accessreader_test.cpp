@@ -2,7 +2,7 @@
 #include "platform/exchange/accesslisting.h"
 #include "platform/exchange/accessreader.h"
 #include "platform/exchange/accesstransfer.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/testkit/testing.h"
 #ifdef TKX_MDB_ORACLE
 #include "platform/exchange/tests/mdb_oracle.h"

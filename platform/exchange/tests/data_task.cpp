@@ -4,7 +4,7 @@
 // together.
 
 #include "platform/exchange/export.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 

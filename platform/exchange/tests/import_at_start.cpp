@@ -4,7 +4,7 @@
 // of two programs starting together runs two of these at once.
 
 #include "platform/exchange/accessimport.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QCoreApplication>
 

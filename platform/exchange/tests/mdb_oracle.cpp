@@ -1,6 +1,6 @@
 #include "platform/exchange/tests/mdb_oracle.h"
 
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "platform/store/drivepath.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/testkit/testing.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "platform/ui/datamenu.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/translations.h"
-#include "platform/store/failure.h"
+#include "platform/text/failure.h"
 #include "platform/testkit/testing.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,6 @@
-#include "platform/ui/numbers.h"
+#include "platform/text/numbers.h"
 
-#include "platform/store/failure.h"
-
-#include <QWidget>
+#include "platform/text/failure.h"
 
 #include <QLocale>
 
@@ -25,7 +23,7 @@ double readNumber(const QString &text, bool *ok)
     return *ok ? value : 0.0;
 }
 
-double numberIn(QWidget *field, const QString &text, const QString &caption)
+double numberIn(QObject *field, const QString &text, const QString &caption)
 {
     bool ok = false;
     const double value = readNumber(text, &ok);
@@ -37,6 +35,13 @@ double numberIn(QWidget *field, const QString &text, const QString &caption)
         throw Failure(QStringLiteral("%1: %2").arg(caption, why), field);
     }
     return value;
+}
+
+std::optional<qint64> readWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
 }
 
 QString fourDecimalForm(double value)

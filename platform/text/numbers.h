@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class QWidget;
+#include <optional>
+
+class QObject;
 
 namespace platform {
 
@@ -16,7 +18,12 @@ double readNumber(const QString &text, bool *ok);
 
 // Reads the number in a field's text, or throws Failure naming the field by its caption and
 // giving it the focus.
-double numberIn(QWidget *field, const QString &text, const QString &caption);
+double numberIn(QObject *field, const QString &text, const QString &caption);
+
+// Reads a whole number written with digits, a sign allowed, spaces around it ignored: a
+// typed quantity, or one stored by any program. None when the text is not one or lies
+// beyond the range of a 64-bit integer.
+std::optional<qint64> readWholeNumber(const QString &text);
 
 // The value rounded to four decimals, with digit grouping: "4,5125", "1.234,5679".
 QString fourDecimalForm(double value);

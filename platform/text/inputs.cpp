@@ -1,4 +1,6 @@
-#include "platform/ui/inputs.h"
+#include "platform/text/inputs.h"
+
+#include "platform/text/numbers.h"
 
 #include <algorithm>
 
@@ -35,12 +37,7 @@ bool isWholeNumber(const QString &text)
 
 bool isOversizedWholeNumber(const QString &text)
 {
-    const QStringView number = withoutSpaces(text);
-    if (!allDigits(number))
-        return false;
-    bool fits = false;
-    static_cast<void>(number.toLongLong(&fits));
-    return !fits;
+    return allDigits(withoutSpaces(text)) && !readWholeNumber(text);
 }
 
 bool isDecimalNumber(const QString &text)
