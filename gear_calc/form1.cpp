@@ -6,7 +6,10 @@
 #include "gear_calc/tables.h"
 #include "platform/store/drivepath.h"
 #include "platform/text/failure.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
+#include "platform/ui/fontfit.h"
+#include "platform/ui/pickcombobox.h"
+#include "platform/ui/recordlists.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/operation.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/exchange/export.h"
 #include "platform/store/files.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/operation.h"
 

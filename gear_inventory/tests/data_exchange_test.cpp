@@ -2,7 +2,7 @@
 #include "platform/exchange/csv.h"
 #include "platform/exchange/export.h"
 #include "platform/testkit/testing.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 
 #include <QAction>

@@ -3,7 +3,9 @@
 #include "gear_inventory/toorder.h"
 #include "platform/exchange/csv.h"
 #include "platform/testkit/testing.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
+#include "platform/ui/pickcombobox.h"
+#include "platform/ui/rowdelegate.h"
 #include "platform/ui/datamenu.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "pack_register/packs.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 
 #include <QAction>

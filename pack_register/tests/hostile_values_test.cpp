@@ -1,6 +1,6 @@
 #include "pack_register/form1.h"
 #include "platform/testkit/testing.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/fields.h"
 
 #include <QComboBox>
 #include <QLabel>

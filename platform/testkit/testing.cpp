@@ -4,7 +4,7 @@
 
 #include "platform/text/failure.h"
 #include "platform/store/location.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/recordlists.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

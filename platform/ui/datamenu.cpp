@@ -1,6 +1,5 @@
 #include "platform/ui/datamenu.h"
 
-#include "platform/ui/controls.h"
 #include "platform/ui/operation.h"
 
 #include <QAction>

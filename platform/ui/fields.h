@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The windows' entry fields and their placing: reading and writing a field's text as the
+// windows show it, design names and places, captions and the focus order.
+namespace platform {
+
+// The text of an edit field: a text box's text, or the edit text of a combo box.
+QString fieldText(const QWidget *field);
+// Writes an edit field's text, shown from its start; on a combo box this is not a pick.
+void setFieldText(QWidget *field, const QString &text);
+// Writes a text box's text with the view at its start, so a long text shows its beginning.
+void writeText(QLineEdit *box, const QString &text);
+// Selects the whole text of an edit field with the view at its start, as a native drop-down
+// box does after a pick: typing replaces it, one Backspace erases it.
+void selectAllFromStart(QLineEdit *edit);
+
+// Gives a control its design name (its objectName) and its place in the window, in pixels.
+template<typename Control>
+Control *placed(Control *control, const char *designName, int x, int y, int width, int height)
+{
+    control->setObjectName(QLatin1String(designName));
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+// Makes label the caption of control: screen readers announce the control by the label's
+// text, and the label's mnemonic (if any) moves the focus to it.
+void captionFor(QLabel *label, QWidget *control);
+
+// Makes the focus pass through the controls in the order given.
+void setFocusOrder(const QList<QWidget *> &order);
+
+} // namespace platform
