@@ -1,6 +1,7 @@
 #include "gear_calc/stock.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/drivepath.h"
 #include "platform/store/location.h"
 #include "platform/text/numbers.h"

@@ -13,6 +13,7 @@
 #include "platform/ui/datamenu.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
+#include "platform/store/recordset.h"
 
 #include <QAction>
 #include <QButtonGroup>

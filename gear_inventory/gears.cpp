@@ -1,6 +1,7 @@
 #include "gear_inventory/gears.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/statement.h"
 
 namespace gear_inventory {

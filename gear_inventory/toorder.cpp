@@ -2,6 +2,7 @@
 
 #include "platform/exchange/datatasks.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/location.h"
 #include "platform/text/numbers.h"
 

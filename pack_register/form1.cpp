@@ -12,6 +12,7 @@
 #include "platform/ui/datamenu.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
+#include "platform/store/recordset.h"
 
 #include <QDir>
 #include <QFileInfo>

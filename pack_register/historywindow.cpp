@@ -2,6 +2,7 @@
 
 #include "pack_register/logchart.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/text/failure.h"
 #include "platform/store/location.h"
 #include "platform/ui/datefield.h"

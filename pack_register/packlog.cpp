@@ -1,6 +1,7 @@
 #include "pack_register/packlog.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/text/inputs.h"
 #include "platform/text/numbers.h"
 

@@ -1,6 +1,7 @@
 #include "pack_register/packs.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/statement.h"
 
 namespace pack_register {

@@ -4,6 +4,9 @@
 # a layer above, a program's header, or sqlite3.h outside store (it lies on the system's
 # include path for every target).
 
+# A layer's private header (name_p.h) serves its own files only: no other layer, no program
+# includes it.
+#
 # tkx_layer(target LAYER name FORBID regex...): each regex is matched against the file named by
 # every #include of the target's sources.
 function(tkx_layer target)
@@ -37,5 +40,6 @@ set(TKX_PROGRAM_HEADERS "^(gear_inventory|pack_register|gear_calc)/")
 function(tkx_model target)
     set(windows "^(gear_inventory|pack_register|gear_calc)/(form1|icon|[a-z]*window|logchart)")
     tkx_layer(${target} LAYER "${target}"
-              FORBID "^platform/ui/" "${windows}\\.h$" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$")
+              FORBID "^platform/ui/" "${windows}\\.h$" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$"
+                     "^platform/(store|exchange)/[a-z_]*_p\\.h$")
 endfunction()

@@ -1,5 +1,6 @@
 #include "pack_register/packs.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 

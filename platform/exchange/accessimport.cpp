@@ -2,6 +2,7 @@
 
 #include "platform/exchange/childprogram.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/location.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "platform/exchange/accesstransfer.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/schema.h"
 
 #include <QDateTime>

@@ -2,6 +2,7 @@
 
 #include "platform/exchange/csv.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 #include "platform/store/schema.h"

@@ -2,6 +2,7 @@
 // read-only connection in a folder of its own, never crashing the program.
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/location.h"
 
 #include <QDir>

@@ -1,10 +1,12 @@
 #include "platform/store/connection.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
+#include "platform/store/files.h"
 #include "platform/store/location.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <utility>
@@ -217,6 +219,42 @@ void Connection::close()
 {
     // close_v2 lets a recordset that is still open finish with its statement first.
     sqlite3_close_v2(std::exchange(m_db, nullptr));
+}
+
+void Connection::backupTo(const QString &path) const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
+    if (QFileInfo(path).isDir())
+        throw Failure(QStringLiteral("è una cartella: ") + shownPath(path));
+    const QString part = reservePartFile(path);
+    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    engine::copyDatabase(m_db, part, path);
+    replaceFile(part, path);
+    dropPart.dismiss();
+}
+
+bool Connection::isSharedWithOthers()
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    // Leaving WAL mode needs the only connection to the file: with another one open, the
+    // engine refuses or stays in WAL mode.
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_stmt *stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_busy_timeout(m_db, defaultBusyTimeoutMs);
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return true;
+    // On a network folder only the presence marks show the programs.
+    return engine::isMarkedPresent(QFile::decodeName(sqlite3_db_filename(m_db, "main")));
 }
 
 } // namespace platform

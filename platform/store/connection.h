@@ -7,7 +7,6 @@
 #include <QVariant>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace platform {
 
@@ -49,11 +48,11 @@ public:
     bool hasTable(const QString &name) const;
     // Writes a consistent copy of the whole database to path with SQLite's online backup,
     // correct while another program writes. The copy is one self-contained file; a file at
-    // path is replaced only once the copy is complete. (With the other file work, files.cpp.)
+    // path is replaced only once the copy is complete.
     void backupTo(const QString &path) const;
-    // Whether another connection has the file open (in WAL mode, where open connections show).
-    // Switches the file to the rollback journal when none has; a program's next open switches
-    // it back. (files.cpp)
+    // Whether another connection has the file open (in WAL mode, where open connections show;
+    // on a network folder, by the programs' presence marks). Switches the file to the rollback
+    // journal when none has; a program's next open switches it back.
     bool isSharedWithOthers();
     // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted) and
     // gives the number of rows that it changed.
@@ -70,49 +69,6 @@ private:
     static sqlite3 *openFile(const QString &path, int flags, int busyTimeoutMs);
 
     sqlite3 *m_db = nullptr;
-};
-
-// The rows of one query, walked forwards: the recordset stands on its first row after
-// open(), or at eof() when the result is empty.
-class Recordset
-{
-public:
-    Recordset() = default;
-    Recordset(Recordset &&other) noexcept;
-    Recordset &operator=(Recordset &&other) noexcept;
-    Recordset(const Recordset &) = delete;
-    Recordset &operator=(const Recordset &) = delete;
-    ~Recordset();
-
-    void open(const QString &sql, const Connection &connection);
-    bool eof() const { return m_eof; }
-    // The value of a field of the current row, found by name without regard to case: a null
-    // QVariant for a field without a value, a qint64, a double or a QString otherwise. Text
-    // is read as storedText() reads it.
-    QVariant value(const QString &field) const;
-    bool isNull(const QString &field) const;
-    // The name of the result's column at index, or a null string past the last column.
-    QString columnName(int index) const { return m_columns.value(index); }
-    // The place of a field in the result (matched without regard to case), or -1 when the
-    // statement does not read it.
-    int fieldIndex(const QString &field) const;
-    // The value as text: a whole number as its decimal digits, no value as no characters.
-    QString text(const QString &field) const;
-    // The same by the field's place in the result (from 0), for rows read in bulk.
-    QVariant valueAt(int column) const;
-    bool isNullAt(int column) const;
-    QString textAt(int column) const;
-    void moveNext();
-    void close();
-
-private:
-    int columnIndex(const QString &field) const;
-    void checkColumn(int column) const;
-    void step();
-
-    sqlite3_stmt *m_stmt = nullptr;
-    QStringList m_columns;
-    bool m_eof = true;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/store/databaseslots.h"
 
 #include "platform/store/location.h"
+#include "platform/store/recordset.h"
 
 namespace platform {
 

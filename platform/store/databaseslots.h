@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/presence.h"
 
 #include <functional>

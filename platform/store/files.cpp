@@ -1,6 +1,6 @@
 #include "platform/store/files.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -305,20 +305,5 @@ void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName)
 }
 
 } // namespace engine
-
-void Connection::backupTo(const QString &path) const
-{
-    if (!m_db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
-    if (QFileInfo(path).isDir())
-        throw Failure(QStringLiteral("è una cartella: ") + shownPath(path));
-    const QString part = reservePartFile(path);
-    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
-    engine::copyDatabase(m_db, part, path);
-    replaceFile(part, path);
-    dropPart.dismiss();
-}
 
 } // namespace platform

@@ -5,24 +5,6 @@
 
 namespace platform {
 
-// What a restore did: where the replaced database is kept (empty when there was none), and
-// what the restored file held besides the suite's tables and columns, which a restore never
-// brings in ("trigger Pulisci", "vista Elenco", "tabella Note", "colonna Gears.Nota").
-struct RestoreOutcome
-{
-    QString kept;
-    QStringList leftOut;
-};
-
-// Replaces the database file at databasePath (or the file it links to) by the rows of the
-// database file source: source must pass its integrity check and hold the Gears and Lipo
-// tables, in today's layout or an older one. The new file is built with the suite's own
-// layout and the rows of those tables copied into it, IDs kept, in one transaction; it then
-// takes the database's place in one step. The replaced file (also a damaged one) is kept
-// beside it under a name of its own, never an existing one. Refused while a program has the
-// database open, and when source is the database itself.
-RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath);
-
 // Refuses, with a Failure naming target, a file that would write over the database at
 // databasePath or a file that belongs to it: the database itself, its -wal, -shm and -journal
 // files, its presence mark and the copies that restores keep beside it, whatever the spelling

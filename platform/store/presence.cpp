@@ -1,6 +1,6 @@
 #include "platform/store/presence.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,27 +14,6 @@
 #endif
 
 namespace platform {
-
-bool Connection::isSharedWithOthers()
-{
-    if (!m_db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
-    // Leaving WAL mode needs the only connection to the file: with another one open, the
-    // engine refuses or stays in WAL mode.
-    sqlite3_busy_timeout(m_db, 0);
-    sqlite3_stmt *stmt = nullptr;
-    QString mode;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
-        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_busy_timeout(m_db, defaultBusyTimeoutMs);
-    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        return true;
-    // On a network folder only the presence marks show the programs.
-    return engine::isMarkedPresent(QFile::decodeName(sqlite3_db_filename(m_db, "main")));
-}
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 #include "platform/store/storedtext.h"
 
 namespace platform {

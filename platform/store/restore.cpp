@@ -1,7 +1,8 @@
 #include "platform/store/files.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 #include "platform/store/schema.h"
+#include "platform/store/restore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/store/schema.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/store/statement.h"
 
-#include "platform/store/engine.h"
+#include "platform/store/engine_p.h"
 
 #include <QRegularExpression>
 

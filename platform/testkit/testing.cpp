@@ -5,6 +5,7 @@
 #include "platform/text/failure.h"
 #include "platform/store/location.h"
 #include "platform/ui/recordlists.h"
+#include "platform/store/recordset.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
+#include "platform/store/restore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

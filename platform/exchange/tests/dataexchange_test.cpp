@@ -1,10 +1,12 @@
 #include "platform/exchange/csv.h"
 #include "platform/exchange/export.h"
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
+#include "platform/store/restore.h"
 
 #include <QDir>
 #include <QFile>

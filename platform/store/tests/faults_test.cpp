@@ -1,4 +1,5 @@
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 

@@ -1,8 +1,10 @@
 #include "platform/store/connection.h"
+#include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
 #include "platform/store/location.h"
 #include "platform/testkit/testing.h"
+#include "platform/store/restore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the store's own files share over the sqlite3 C API. Private to platform/store: the
-// other layers reach the database only through Connection and Recordset.
+// What the store's own files share over the sqlite3 C API, as one private header (the build
+// refuses it anywhere outside platform/store): the other layers reach the database only
+// through Connection and Recordset. Each group names the file that implements it.
 
 #include "platform/store/connection.h"
 
@@ -9,15 +10,21 @@
 
 namespace platform::engine {
 
+// ---- connection.cpp
+
 // The engine's description of its last error, naming the database file where the error comes
 // from the file; raise() throws it as a DatabaseError.
 QString describeError(sqlite3 *db);
 [[noreturn]] void raise(sqlite3 *db);
 
+// ---- statement.cpp
+
 // Prepares the one statement of sql, refusing anything after it; runToEnd() steps a prepared
 // change statement to its end and finalizes it.
 sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql);
 void runToEnd(sqlite3 *db, sqlite3_stmt *stmt);
+
+// ---- schema.cpp
 
 // The names of the columns of a table, or of the tables when table is empty.
 QStringList namesIn(sqlite3 *db, const QString &table = {});
@@ -28,6 +35,8 @@ enum class JournalMode { WriteAheadLog, Rollback };
 // Sets the journal mode and brings the file to the suite's layout: missing tables and columns
 // are added in one transaction.
 void ensureSchema(sqlite3 *db, JournalMode journal);
+
+// ---- presence.cpp
 
 // Whether the folder lies on a network file system, where the write-ahead log cannot work.
 bool isOnNetworkFileSystem(const QString &folder);
@@ -44,6 +53,8 @@ inline const QString restoreLockSuffix = QStringLiteral("-ripristino.lock");
 // time>[-n].sqlite, and the files of their own that SQLite may leave beside them.
 inline const QString keptCopyPrefix = QStringLiteral("DB-sostituito-");
 inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlite");
+
+// ---- files.cpp
 
 // The user's words for a result code of the engine, with the engine's own message for the
 // details it names (the column of a constraint, a missing column).
