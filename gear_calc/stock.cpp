@@ -1,9 +1,9 @@
 #include "gear_calc/stock.h"
 
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/drivepath.h"
-#include "platform/store/location.h"
 #include "platform/text/numbers.h"
 
 #include <QDir>
@@ -60,14 +60,13 @@ void Stock::add(const QVariant &teeth, const QString &module, const QString &typ
 Stock readStock(const QString &driveFolder)
 {
     const QString path = QDir::toNativeSeparators(
-        platform::databaseFilePath(platform::accessConnectionString, driveFolder));
+        platform::suiteDatabasePath(driveFolder));
     // Opening a missing file read-only fails anyway; this says it in the user's words.
     if (!QFileInfo(path).isFile())
         noStockBecause(QStringLiteral("file non trovato ") + path);
     Stock stock;
     try {
-        platform::Connection connection;
-        connection.openReadOnly(platform::accessConnectionString, driveFolder);
+        platform::Connection connection = platform::openSuiteDatabaseReadOnly(driveFolder);
         if (!connection.hasTable(QStringLiteral("Gears")))
             noStockBecause(QStringLiteral("nessuna tabella Gears in ") + path);
         platform::Recordset gears;

@@ -274,9 +274,8 @@ void Form1::save()
             }
             showStatus(m_label1, QString());
         }
-        m_database.connection.close();
-        clearRecordLists();
-        refresh();
+        // The lists are read again over the connection of the write.
+        relist();
     });
 }
 
@@ -338,6 +337,12 @@ void Form1::refresh()
 {
     clearRecordLists();
     m_database.openNew();
+    relist();
+}
+
+void Form1::relist()
+{
+    clearRecordLists();
     for (const QString type : {QStringLiteral("C"), QStringLiteral("P")}) {
         // Emptying the fields empties the type too, so at most one type is listed.
         if (m_combo2->text() != type)

@@ -59,6 +59,9 @@ private:
     // Lists the gears of the type in the type field and of the checked module, and empties
     // the edit fields; the last step of SAVE and DELETE, which the user cannot start.
     void refresh();
+    // The same over the connection that the operation has open (SAVE's write and its lists
+    // share one open of the database).
+    void relist();
     // From the list's menu: asks for the minimum stock of the gear of the list's current row;
     // shows the window of the gears to order.
     void setMinimum();

@@ -2,8 +2,8 @@
 
 #include "platform/exchange/datatasks.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
 #include "platform/text/numbers.h"
 
 #include <limits>
@@ -54,8 +54,7 @@ std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum)
 
 QList<GearToOrder> readGearsToOrder(const QString &driveFolder)
 {
-    platform::Connection connection;
-    connection.open(platform::accessConnectionString, driveFolder);
+    platform::Connection connection = platform::openSuiteDatabase(driveFolder);
     platform::Recordset recordset;
     QList<GearToOrder> gears;
     for (recordset.open(statements::withMinimum, connection); !recordset.eof();

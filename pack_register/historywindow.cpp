@@ -2,9 +2,9 @@
 
 #include "pack_register/logchart.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/text/failure.h"
-#include "platform/store/location.h"
 #include "platform/ui/datefield.h"
 #include "platform/text/inputs.h"
 #include "platform/text/numbers.h"
@@ -213,8 +213,7 @@ void HistoryWindow::refresh()
 {
     platform::runOperation(m_status, [this] {
         const qint64 picked = pickedEntry() ? pickedEntry()->id : 0;
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         platform::Recordset pack;
         pack.open(QStringLiteral("SELECT A, NS FROM Lipo WHERE ID = %1").arg(m_pack),
                   connection);
@@ -299,8 +298,7 @@ void HistoryWindow::addEntry()
 {
     platform::runOperation(m_status, [this] {
         const LogEntry entry = entryFromFields();
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         // The pack's count before its history began is taken with its first entry.
         startingCount(connection, m_pack, m_packDischarges);
         insertEntry(connection, entry);
@@ -319,8 +317,7 @@ void HistoryWindow::changeEntry()
             return showStatus(pickAnEntry);
         LogEntry entry = entryFromFields();
         entry.id = picked->id;
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         const bool saved = updateEntry(connection, entry) > 0;
         connection.close();
         showStatus(saved ? QStringLiteral("Voce modificata") : vanishedEntry);
@@ -334,8 +331,7 @@ void HistoryWindow::deleteEntry()
         const LogEntry *picked = pickedEntry();
         if (!picked)
             return showStatus(pickAnEntry);
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         pack_register::deleteEntry(connection, picked->id);
         connection.close();
         showStatus(QStringLiteral("Voce eliminata"));
@@ -348,8 +344,7 @@ void HistoryWindow::updatePackCard()
 {
     refresh();
     platform::runOperation(m_status, [this] {
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, m_driveFolder);
+        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         const qint64 start = startingCount(connection, m_pack, m_packDischarges);
         connection.close();
         showStatus(m_updatePack(m_pack, resistanceField(m_health),

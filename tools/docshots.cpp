@@ -5,7 +5,7 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 #include "platform/ui/translations.h"
 
 #include <QAction>
@@ -31,8 +31,7 @@ namespace {
 
 void seed(const QString &drive, const QStringList &statements)
 {
-    platform::Connection connection;
-    connection.open(platform::accessConnectionString, drive);
+    platform::Connection connection = platform::openSuiteDatabase(drive);
     for (const QString &sql : statements)
         connection.execute(sql);
 }

@@ -1,7 +1,7 @@
 #include "gear_calc/form1.h"
 #include "gear_calc/stock.h"
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 
 #include <QCheckBox>
@@ -407,8 +407,7 @@ TEST_F(StockSearchWindow, ASaveInProgressNeitherBlocksNorIsBlocked)
 {
     drive.exec(seededStock);
     // Rodavo in the middle of a save: its transaction holds the write lock.
-    platform::Connection rodavo;
-    rodavo.open(platform::accessConnectionString, drive.path(), 0);
+    platform::Connection rodavo = platform::openSuiteDatabase(drive.path(), 0);
     rodavo.execute("BEGIN IMMEDIATE");
     rodavo.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (16, '48', 'P', 1)");
     rodavo.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (38, '48', 'C', 1)");

@@ -6,7 +6,7 @@
 #include "gear_inventory/gears.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,8 +31,7 @@ const char *const kinds[][2] = {{"P", "48"}, {"C", "0.4"}, {"C", "48"}, {"P", "6
 // of those are at or below it, so that the lists mark rows.
 void seedGears(const QString &drive, int count)
 {
-    platform::Connection connection;
-    connection.open(platform::accessConnectionString, drive);
+    platform::Connection connection = platform::openSuiteDatabase(drive);
     const bool everyGear = qEnvironmentVariable("TKX_BENCH_MINIMUMS") == QLatin1String("all");
     QStringList inserts;
     for (int i = 0; i < count; ++i) {
@@ -44,7 +43,7 @@ void seedGears(const QString &drive, int count)
                        .arg(everyGear || i % 10 == 0 ? QString::number(i % 5)
                                                      : QStringLiteral("NULL"));
     }
-    benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
+    benchkit::execute(platform::suiteDatabasePath(drive),
                       inserts);
 }
 
@@ -105,7 +104,7 @@ void measure(int count)
     QTemporaryDir drive;
     seedGears(drive.path(), count);
     const QString database =
-        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+        platform::suiteDatabasePath(drive.path());
 
     std::optional<Form1> opened;
     const double startUp = benchkit::medianMs(

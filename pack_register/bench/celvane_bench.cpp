@@ -8,7 +8,7 @@
 #include "pack_register/packs.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -33,8 +33,7 @@ namespace {
 
 void seedPacks(const QString &drive, int count)
 {
-    platform::Connection connection;
-    connection.open(platform::accessConnectionString, drive);
+    platform::Connection connection = platform::openSuiteDatabase(drive);
     QStringList inserts;
     for (int i = 0; i < count; ++i) {
         inserts << QStringLiteral("INSERT INTO Lipo (M, A, C, GR, H, D, Data, mH, NS, TS, P, F) "
@@ -43,7 +42,7 @@ void seedPacks(const QString &drive, int count)
                        .arg(i % 997)
                        .arg(i);
     }
-    benchkit::execute(platform::databaseFilePath(platform::accessConnectionString, drive),
+    benchkit::execute(platform::suiteDatabasePath(drive),
                       inserts);
 }
 
@@ -88,7 +87,7 @@ void measure(int count)
     QTemporaryDir drive;
     seedPacks(drive.path(), count);
     const QString database =
-        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+        platform::suiteDatabasePath(drive.path());
 
     std::optional<Form1> opened;
     const double startUp = benchkit::medianMs(
@@ -138,7 +137,7 @@ void measureHistory()
     QTemporaryDir drive;
     seedPacks(drive.path(), 1);
     const QString database =
-        platform::databaseFilePath(platform::accessConnectionString, drive.path());
+        platform::suiteDatabasePath(drive.path());
     QStringList inserts;
     for (int i = 0; i < entries; ++i) {
         inserts << QStringLiteral("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, "

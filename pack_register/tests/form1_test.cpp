@@ -1,7 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
 #include "pack_register/packs.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
@@ -479,7 +479,7 @@ TEST(TwoPrograms, WriteTheSameDatabaseFileAtOnce)
 TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
 {
     TempDrive drive;
-    platform::Connection().open(platform::accessConnectionString, drive.path());
+    platform::openSuiteDatabase(drive.path());
     QProcess rodavo;
     QProcess celvane;
     const int writes = 300;

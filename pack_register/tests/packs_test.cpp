@@ -1,7 +1,7 @@
 #include "pack_register/packs.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,7 @@ namespace {
 // The picker and list items of every row of a listing, as "picker|list".
 QStringList itemsOfListing(const TempDrive &drive, const QString &query)
 {
-    platform::Connection connection;
-    connection.open(platform::accessConnectionString, drive.path());
+    platform::Connection connection = platform::openSuiteDatabase(drive.path());
     platform::Recordset row;
     row.open(query, connection);
     QStringList items;

@@ -2,6 +2,7 @@
 
 #include "platform/exchange/childprogram.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/location.h"
 
@@ -175,7 +176,7 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
 QString importAtStart(const QString &driveFolder)
 {
     const QString access = accessFilePath(accessConnectionString, driveFolder);
-    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const QString database = suiteDatabasePath(driveFolder);
     if (!QFileInfo(access).isFile() || (QFileInfo::exists(database) && isUsed(database)))
         return {};
     const QString sourceName = accessFileWindowsPath(accessConnectionString);

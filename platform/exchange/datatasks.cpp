@@ -2,9 +2,9 @@
 
 #include "platform/exchange/accessimport.h"
 #include "platform/exchange/accesslisting.h"
+#include "platform/store/database.h"
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 #include "platform/store/restore.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
     if (!QFileInfo(file).isFile())
         throw Failure(QStringLiteral("file non trovato: ") + shownPath(file));
-    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const QString database = suiteDatabasePath(driveFolder);
     const AccessImport import = runAccessImport(QFileInfo(file).absoluteFilePath(), database,
                                                 ImportRule::IntoEmptyTables, shownPath(file));
     switch (import.outcome) {
@@ -37,7 +37,7 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
 
 QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 {
-    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const QString database = suiteDatabasePath(driveFolder);
     const RestoreOutcome restored =
         restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);
     QString message = QStringLiteral("Database ripristinato da ") + shownPath(file);

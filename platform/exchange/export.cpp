@@ -2,9 +2,9 @@
 
 #include "platform/exchange/csv.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 #include "platform/store/schema.h"
 
 #include <QSaveFile>
@@ -60,7 +60,7 @@ QList<QStringList> records(const Connection &connection, const QString &query,
 void saveCsvFile(const QString &driveFolder, const QList<QStringList> &records,
                  const QString &file)
 {
-    refuseDatabaseFileAsTarget(file, databaseFilePath(accessConnectionString, driveFolder));
+    refuseDatabaseFileAsTarget(file, suiteDatabasePath(driveFolder));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         throw Failure(whyNotWritten(file) + QStringLiteral(": ") + shownPath(file));
@@ -82,8 +82,7 @@ qint64 exportCsv(const QString &driveFolder, const QString &table, const QString
     const TableLayout *layout = suiteTable(table);
     if (!layout)
         throw DatabaseError(QStringLiteral("No table named %1.").arg(table));
-    Connection connection;
-    connection.open(accessConnectionString, driveFolder);
+    Connection connection = openSuiteDatabase(driveFolder);
     const QStringList columns = presentColumns(connection, *layout);
     const QList<QStringList> rows =
         columns.isEmpty() ? QList<QStringList>{layout->columns}
@@ -101,8 +100,7 @@ qint64 exportPackHistory(const QString &driveFolder, const QString &file)
 {
     const TableLayout &log = *suiteTable(QStringLiteral("LipoLog"));
     const QStringList packColumns{QStringLiteral("P"), QStringLiteral("M")};
-    Connection connection;
-    connection.open(accessConnectionString, driveFolder);
+    Connection connection = openSuiteDatabase(driveFolder);
     const QStringList logColumns = presentColumns(connection, log);
     // A file from before the history was kept has none to export.
     const QList<QStringList> rows =
@@ -123,7 +121,7 @@ qint64 exportPackHistory(const QString &driveFolder, const QString &file)
 
 void backupDatabase(const QString &driveFolder, const QString &file)
 {
-    const QString database = databaseFilePath(accessConnectionString, driveFolder);
+    const QString database = suiteDatabasePath(driveFolder);
     refuseDatabaseFileAsTarget(file, database);
     Connection connection;
     connection.openPath(database);

@@ -2,8 +2,8 @@
 // read-only connection in a folder of its own, never crashing the program.
 
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,16 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool ready = [] {
         // Statements such as VACUUM INTO write where they are told: here, in the folder.
         QDir::setCurrent(drive.path());
-        platform::Connection seeded;
-        seeded.open(platform::accessConnectionString, drive.path());
+        platform::Connection seeded = platform::openSuiteDatabase(drive.path());
         seeded.execute(
             QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)"));
         return true;
     }();
     Q_UNUSED(ready);
     const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    platform::Connection connection;
-    connection.openReadOnly(platform::accessConnectionString, drive.path());
+    platform::Connection connection = platform::openSuiteDatabaseReadOnly(drive.path());
     try {
         connection.execute(sql);
     } catch (const platform::Failure &) {

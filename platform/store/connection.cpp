@@ -2,7 +2,6 @@
 
 #include "platform/store/engine_p.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,12 +128,6 @@ sqlite3 *Connection::openFile(const QString &path, int flags, int busyTimeoutMs)
     return db;
 }
 
-void Connection::open(const QString &connectionString, const QString &driveFolder,
-                      int busyTimeoutMs)
-{
-    openPath(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
-}
-
 void Connection::openPath(const QString &path, int busyTimeoutMs)
 {
     close();
@@ -159,12 +152,6 @@ void Connection::openPath(const QString &path, int busyTimeoutMs)
             throw;
     }
     m_db = db;
-}
-
-void Connection::openReadOnly(const QString &connectionString, const QString &driveFolder,
-                              int busyTimeoutMs)
-{
-    openPathReadOnly(databaseFilePath(connectionString, driveFolder), busyTimeoutMs);
 }
 
 void Connection::openPathReadOnly(const QString &path, int busyTimeoutMs)

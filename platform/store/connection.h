@@ -35,14 +35,11 @@ public:
     Connection &operator=(const Connection &) = delete;
     ~Connection();
 
-    void open(const QString &connectionString, const QString &driveFolder,
-              int busyTimeoutMs = defaultBusyTimeoutMs);
-    // The same for a database file given by its path.
+    // Opens the database file at path, made with its folder and tables when missing (the
+    // suite's own file: openSuiteDatabase()).
     void openPath(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Opens the file for reading only: nothing is created (a missing file fails with the
     // engine's "unable to open database file"), no table is added, no write lock is taken.
-    void openReadOnly(const QString &connectionString, const QString &driveFolder,
-                      int busyTimeoutMs = defaultBusyTimeoutMs);
     void openPathReadOnly(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Whether the database has a table of this name, matched without regard to case.
     bool hasTable(const QString &name) const;

@@ -1,6 +1,6 @@
 #include "platform/store/databaseslots.h"
 
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 
 namespace platform {
@@ -9,13 +9,13 @@ void DatabaseSlots::openNew()
 {
     recordset = Recordset();
     connection = Connection();
-    connection.open(accessConnectionString, m_driveFolder);
+    connection = openSuiteDatabase(m_driveFolder);
     // Read-only, so that it never lends the file to a writer: a file that cannot be written
     // stays refused to writes.
     if (!m_presence.handle()) {
         // Only a help for a restore: a file that it cannot join is no failure of the window.
         try {
-            m_presence.openReadOnly(accessConnectionString, m_driveFolder);
+            m_presence = openSuiteDatabaseReadOnly(m_driveFolder);
             // A connection shows only after its first read, which joins it to the log.
             m_presence.hasTable(QStringLiteral("Gears"));
         } catch (const DatabaseError &) {

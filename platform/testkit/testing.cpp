@@ -1,11 +1,10 @@
 #include "platform/testkit/testing.h"
 
 #include "platform/exchange/childprogram.h"
-
-#include "platform/text/failure.h"
-#include "platform/store/location.h"
-#include "platform/ui/recordlists.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
+#include "platform/text/failure.h"
+#include "platform/ui/recordlists.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -26,7 +25,7 @@ TempDrive::TempDrive() = default;
 
 QString TempDrive::databasePath() const
 {
-    return databaseFilePath(accessConnectionString, path());
+    return suiteDatabasePath(path());
 }
 
 QString TempDrive::nativeDatabasePath() const
@@ -36,8 +35,7 @@ QString TempDrive::nativeDatabasePath() const
 
 void TempDrive::exec(const QString &sql) const
 {
-    Connection connection;
-    connection.open(accessConnectionString, path());
+    Connection connection = openSuiteDatabase(path());
     connection.execute(sql);
 }
 
@@ -137,8 +135,7 @@ QByteArray accessTestBytes(const QString &name)
 
 QList<QStringList> TempDrive::rows(const QString &sql) const
 {
-    Connection connection;
-    connection.open(accessConnectionString, path());
+    Connection connection = openSuiteDatabase(path());
     Recordset recordset;
     recordset.open(sql, connection);
     QList<QStringList> result;

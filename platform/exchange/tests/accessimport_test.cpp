@@ -1,6 +1,6 @@
 #include "platform/exchange/accessimport.h"
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 
 #include <QDir>
@@ -213,7 +213,7 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
 {
     TempDrive drive;
     const QString access = drive.putAccessFile("large.mdb");
-    const QString database = databaseFilePath(accessConnectionString, drive.path());
+    const QString database = suiteDatabasePath(drive.path());
     std::mt19937 random(20261212);
     for (int kill = 0; kill < 12; ++kill) {
         SCOPED_TRACE(kill);
@@ -258,7 +258,7 @@ TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
         SCOPED_TRACE(c.end);
         TempDrive drive;
         const QString access = drive.putAccessFile("team.mdb");
-        const QString database = databaseFilePath(accessConnectionString, drive.path());
+        const QString database = suiteDatabasePath(drive.path());
         qputenv("TKX_IMPORT_END", c.end);
         const AccessImport import =
             runAccessImport(access, database, ImportRule::IntoUnusedDatabase, "C:\\TKX\\DB.mdb",

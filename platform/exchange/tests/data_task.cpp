@@ -4,9 +4,9 @@
 // together.
 
 #include "platform/exchange/export.h"
+#include "platform/store/database.h"
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 #include "platform/store/restore.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
             platform::backupDatabase(drive, file);
         } else if (task == QLatin1String("restore")) {
             platform::restoreDatabaseFile(
-                file, platform::databaseFilePath(platform::accessConnectionString, drive));
+                file, platform::suiteDatabasePath(drive));
         } else {
             return 2;
         }

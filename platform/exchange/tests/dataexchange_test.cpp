@@ -1,10 +1,10 @@
 #include "platform/exchange/csv.h"
 #include "platform/exchange/export.h"
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 #include "platform/store/restore.h"
 
@@ -133,8 +133,7 @@ TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
                "(3, NULL, '0.4', 'C', 12, NULL)");
     const QStringList hostile = testkit::hostileTexts();
     for (const QString &text : hostile) {
-        Connection connection;
-        connection.open(accessConnectionString, drive.path());
+        Connection connection = openSuiteDatabase(drive.path());
         const QVariantList values{text, QString("4,5"), QString(text + "\r\nfine"),
                                   QString("\"" + text + "\"")};
         connection.executeForEach("INSERT INTO Lipo (M, A, GR, F) VALUES (?1, ?2, ?3, ?4)",
@@ -161,8 +160,7 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
     std::atomic<bool> writing = true;
     std::atomic<int> saved = 0;
     std::thread writer([&] {
-        Connection connection;
-        connection.open(accessConnectionString, drive.path());
+        Connection connection = openSuiteDatabase(drive.path());
         while (writing) {
             connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (21, '48', 'P', 1)");
             ++saved;

@@ -1,6 +1,6 @@
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
 #include "platform/store/statement.h"
 #include "platform/testkit/testing.h"
 
@@ -22,8 +22,7 @@ namespace {
 
 Connection openOn(const TempDrive &drive, int busyTimeoutMs = Connection::defaultBusyTimeoutMs)
 {
-    Connection connection;
-    connection.open(accessConnectionString, drive.path(), busyTimeoutMs);
+    Connection connection = openSuiteDatabase(drive.path(), busyTimeoutMs);
     return connection;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 
 #include <QDir>
@@ -23,8 +23,7 @@ namespace {
 
 QList<QStringList> rowsOf(const QString &drive, const QString &sql)
 {
-    Connection connection;
-    connection.open(accessConnectionString, drive);
+    Connection connection = openSuiteDatabase(drive);
     Recordset rows;
     QList<QStringList> found;
     for (rows.open(sql, connection); !rows.eof(); rows.moveNext())
@@ -75,8 +74,7 @@ TEST(Faults, AFullDiskLeavesTheDataReadable)
         GTEST_SKIP() << "no small file system can be mounted here";
     const QString drive = mountPoint.path();
     {
-        Connection connection;
-        connection.open(accessConnectionString, drive);
+        Connection connection = openSuiteDatabase(drive);
         connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
     }
     // The disk filled by something else while no program runs.
@@ -89,8 +87,7 @@ TEST(Faults, AFullDiskLeavesTheDataReadable)
 
     EXPECT_EQ(rowsOf(drive, "SELECT D FROM Gears"), (QList<QStringList>{{"19"}}));
     const QString refused = failureOf([&] {
-        Connection connection;
-        connection.open(accessConnectionString, drive);
+        Connection connection = openSuiteDatabase(drive);
         connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (20, '48', 'P', 1)");
     });
     EXPECT_NE(refused, "<no failure>");
@@ -99,8 +96,7 @@ TEST(Faults, AFullDiskLeavesTheDataReadable)
 
     QFile::remove(drive + "/filler");
     EXPECT_EQ(failureOf([&] {
-                  Connection connection;
-                  connection.open(accessConnectionString, drive);
+                  Connection connection = openSuiteDatabase(drive);
                   connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (20, '48', 'P', 1)");
               }),
               "<no failure>");

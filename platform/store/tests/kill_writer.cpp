@@ -4,7 +4,7 @@
 // test stops it with SIGKILL at random moments.
 
 #include "platform/store/connection.h"
-#include "platform/store/location.h"
+#include "platform/store/database.h"
 
 #include <QCoreApplication>
 
@@ -18,8 +18,7 @@ int main(int argc, char *argv[])
     const QString drive = QString::fromLocal8Bit(argv[1]);
     const QString tag = QString::fromLocal8Bit(argv[2]);
     try {
-        platform::Connection connection;
-        connection.open(platform::accessConnectionString, drive);
+        platform::Connection connection = platform::openSuiteDatabase(drive);
         for (qint64 n = 1;; ++n) {
             connection.execute(QStringLiteral("INSERT INTO Lipo (M, A) VALUES ('%1', '%2')")
                                    .arg(tag)

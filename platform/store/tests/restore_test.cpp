@@ -1,8 +1,8 @@
 #include "platform/store/connection.h"
+#include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
-#include "platform/store/location.h"
 #include "platform/testkit/testing.h"
 #include "platform/store/restore.h"
 
@@ -221,7 +221,7 @@ TEST(Restore, OnANetworkFolderAProgramThatHasTheDatabaseOpenIsSeen)
             QProcess::execute("umount", {mountPoint.path()});
     });
     const QString drive = mountPoint.path();
-    const QString database = databaseFilePath(accessConnectionString, drive);
+    const QString database = suiteDatabasePath(drive);
     const QString good = databaseFileWith(real.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (2, '48', 'P', 1)"});
     std::optional<DatabaseSlots> window(drive);
