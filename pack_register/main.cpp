@@ -1,4 +1,5 @@
 #include "pack_register/form1.h"
+#include "pack_register/packlog.h"
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
             "Registro dei pacchi LiPo della squadra, con il grafico di scarica di ogni pacco.")};
     const QString driveFolder = platform::defaultDriveFolder();
     const auto tasks = platform::dataTasks(driveFolder, platform::packRecords)
-                       + platform::historyTasks(driveFolder);
+                       + pack_register::historyTasks(driveFolder);
     if (const auto exitCode = platform::answerCommandLine(argc, argv, info, tasks))
         return *exitCode;
 

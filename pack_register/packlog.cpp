@@ -1,5 +1,7 @@
 #include "pack_register/packlog.h"
 
+#include "platform/exchange/datatasks.h"
+#include "platform/exchange/export.h"
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"
 #include "platform/text/inputs.h"
@@ -257,6 +259,16 @@ QString resistanceField(const Health &health)
 QString dischargeCountField(const Health &health, qint64 startingCount)
 {
     return QString::number(startingCount + health.discharges);
+}
+
+QList<platform::CommandLineTask> historyTasks(const QString &driveFolder)
+{
+    return {{QStringLiteral("export-log"), QStringLiteral("FILE"),
+             QStringLiteral("Esporta lo storico dei pacchi (LipoLog) nel file CSV FILE."),
+             [=](const QString &file, const QStringList &) {
+                 return platform::runTask(
+                     [&] { return platform::exportHistoryRecords(driveFolder, file); });
+             }}};
 }
 
 } // namespace pack_register

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/exchange/commandline.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -107,5 +109,8 @@ QString healthSummary(const Health &health);
 // discharges logged plus the pack's starting count for "Numero Scariche".
 QString resistanceField(const Health &health);
 QString dischargeCountField(const Health &health, qint64 startingCount);
+
+// Celvane's command-line task --export-log: the packs' history as CSV.
+QList<platform::CommandLineTask> historyTasks(const QString &driveFolder);
 
 } // namespace pack_register

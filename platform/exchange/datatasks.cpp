@@ -115,13 +115,4 @@ QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &
     };
 }
 
-QList<CommandLineTask> historyTasks(const QString &driveFolder)
-{
-    return {{QStringLiteral("export-log"), QStringLiteral("FILE"),
-             QStringLiteral("Esporta lo storico dei pacchi (LipoLog) nel file CSV FILE."),
-             [=](const QString &file, const QStringList &) {
-                 return runTask([&] { return exportHistoryRecords(driveFolder, file); });
-             }}};
-}
-
 } // namespace platform

@@ -14,11 +14,9 @@ namespace platform {
 // error and 1.
 int runTask(const std::function<QString()> &task, bool resultToError = false);
 
-// The command-line tasks of a record-keeping program: --import-access, --export-csv, --backup
-// and --restore, each on the database under driveFolder.
+// The command-line tasks of both record-keeping programs: --import-access, --export-csv,
+// --backup and --restore, each on the database under driveFolder, and the Access listings. A
+// program adds tasks of its own to these (Rodavo's --to-order, Celvane's --export-log).
 QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &records);
-
-// Celvane's task --export-log: the packs' history as CSV.
-QList<CommandLineTask> historyTasks(const QString &driveFolder);
 
 } // namespace platform
