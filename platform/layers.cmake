@@ -41,5 +41,6 @@ function(tkx_model target)
     set(windows "^(gear_inventory|pack_register|gear_calc)/(form1|icon|[a-z]*window|logchart)")
     tkx_layer(${target} LAYER "${target}"
               FORBID "^platform/ui/" "${windows}\\.h$" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$"
+                     "^libpq-fe\\.h$"
                      "^platform/(store|exchange)/[a-z_]*_p\\.h$")
 endfunction()
