@@ -6,6 +6,9 @@
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/restore.h"
+#ifdef TKX_WITH_SERVER
+#include "platform/exchange/servertransfer.h"
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +97,17 @@ QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &
          [=](const QString &file, const QStringList &) {
              return runTask([&] { return restoreFromCommandLine(driveFolder, file); });
          }},
+#ifdef TKX_WITH_SERVER
+        {QStringLiteral("to-server"), QStringLiteral("CONNECTION"),
+         QStringLiteral("Trasferisce ingranaggi, pacchi e storico del database locale sul "
+                        "database del server della squadra, descritto da CONNECTION (per "
+                        "esempio \"host=server dbname=squadra user=box\"; la password nel file "
+                        "delle password di PostgreSQL): il database del server deve essere "
+                        "vuoto, il file locale resta com'è."),
+         [=](const QString &connection, const QStringList &) {
+             return runTask([&] { return transferToServer(driveFolder, connection); });
+         }},
+#endif
         {QStringLiteral("access-tables"), QStringLiteral("FILE"),
          QStringLiteral("Elenca le tabelle del file Access FILE con il numero delle righe."),
          [](const QString &file, const QStringList &) {

@@ -209,15 +209,29 @@ namespace {
 
 // Sends one statement: the extended protocol that PQexecParams speaks takes one statement
 // only, so a second one in the text is refused by the server before anything runs.
-PGresult *sendOne(pg_conn *conn, const QString &sql, const QString &place)
+PGresult *sendOne(pg_conn *conn, const QString &sql, const QString &place,
+                  const QVariantList &values = {})
 {
     if (!conn)
         throw DatabaseError(QStringLiteral("The connection is closed."));
     if (sql.contains(QChar(0)))
         throw DatabaseError(
             QStringLiteral("A text holds a NUL character, which cannot be stored."));
-    PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), 0, nullptr, nullptr,
-                                    nullptr, nullptr, 0);
+    QList<QByteArray> texts;
+    QList<const char *> pointers;
+    for (const QVariant &value : values) {
+        if (value.isNull()) {
+            texts << QByteArray();
+            pointers << nullptr;
+            continue;
+        }
+        texts << (value.typeId() == QMetaType::Double
+                      ? QByteArray::number(value.toDouble(), 'g', 17)
+                      : value.toString().toUtf8());
+        pointers << texts.last().constData();
+    }
+    PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
+                                    pointers.constData(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -242,6 +256,14 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QString &place)
 qint64 ServerConnection::execute(const QString &sql)
 {
     PGresult *result = sendOne(m_conn, sql, place());
+    const qint64 changed = QByteArray(PQcmdTuples(result)).toLongLong();
+    PQclear(result);
+    return changed;
+}
+
+qint64 ServerConnection::execute(const QString &sql, const QVariantList &values)
+{
+    PGresult *result = sendOne(m_conn, sql, place(), values);
     const qint64 changed = QByteArray(PQcmdTuples(result)).toLongLong();
     PQclear(result);
     return changed;

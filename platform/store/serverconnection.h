@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -34,6 +35,9 @@ public:
     void open(const QString &connectionString);
     // Runs one statement and gives the number of rows that it changed.
     qint64 execute(const QString &sql);
+    // The same with parameters ($1, $2...), bound in order as text (a null QVariant as no
+    // value, a real number to its last digit), which the server reads as its columns' types.
+    qint64 execute(const QString &sql, const QVariantList &values);
     // The rows of one query, each as the texts of its fields (no value: nullopt).
     QList<QList<std::optional<QString>>> rows(const QString &sql);
     // Where the connection goes, as the user knows it: "database su server:porta".

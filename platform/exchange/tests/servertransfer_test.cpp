@@ -1,0 +1,75 @@
+#include "platform/exchange/servertransfer.h"
+#include "platform/store/serverconnection.h"
+#include "platform/store/tests/serverdatabase.h"
+#include "platform/testkit/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace platform;
+using platform::testkit::failureOf;
+using platform::testkit::fileContents;
+using platform::testkit::ServerDatabase;
+using platform::testkit::TempDrive;
+using platform::testkit::testServerPort;
+
+namespace {
+
+using Rows = QList<QList<std::optional<QString>>>;
+
+} // namespace
+
+// Every row of the file's tables comes with its ID, minimums and history included; the next
+// ID follows the highest; the file is only read; a second move is refused.
+TEST(ServerTransfer, EveryRowComesWithItsIdAndTheFileStaysAsItWas)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY, Min) VALUES (1, 19, '48', 'P', 2, 3), "
+               "(40000, 87, '0.4''s', 'C', NULL, NULL)");
+    drive.exec("INSERT INTO Lipo (ID, M, A) VALUES (7, 'Orion \"Ω\"', '5000')");
+    drive.exec("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm) VALUES "
+               "(7, '2026-01-02', 'Scarica', 4800, 3.25), (7, '2026-01-03', 'Misura', NULL, 0.1)");
+    const QByteArray before = fileContents(drive.databasePath());
+
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+    EXPECT_EQ(transferToServer(drive.path(), database.connectionString()),
+              "Trasferiti 2 ingranaggi, 1 pacco e 2 voci dello storico sul database " + place);
+    EXPECT_EQ(fileContents(drive.databasePath()), before);
+
+    ServerConnection server;
+    server.open(database.connectionString());
+    EXPECT_EQ(server.rows("SELECT ID, D, M, T, QTY, Min FROM Gears ORDER BY ID"),
+              (Rows{{"1", "19", "48", "P", "2", "3"},
+                    {"40000", "87", "0.4's", "C", std::nullopt, std::nullopt}}));
+    EXPECT_EQ(server.rows("SELECT ID, M, A FROM Lipo"), (Rows{{"7", "Orion \"Ω\"", "5000"}}));
+    EXPECT_EQ(server.rows("SELECT ID, Lipo, mAh, mOhm FROM LipoLog ORDER BY ID"),
+              (Rows{{"1", "7", "4800", "3.25"}, {"2", "7", std::nullopt, "0.1"}}));
+    server.execute("INSERT INTO Gears (D) VALUES (22)");
+    EXPECT_EQ(server.rows("SELECT MAX(ID) FROM Gears"), (Rows{{"40001"}}));
+    server.close();
+
+    EXPECT_EQ(failureOf([&] { transferToServer(drive.path(), database.connectionString()); }),
+              "il database " + place + " contiene già dei record: nulla è stato trasferito");
+}
+
+// A value that the server's column cannot hold (a text where a whole number goes, as old
+// files may have) stops the move before anything stays on the server, naming the record.
+TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, 19, '48', 'P', 2), "
+               "(2, 'diciannove', '48', 'P', 1)");
+    const QString failure =
+        failureOf([&] { transferToServer(drive.path(), database.connectionString()); });
+    EXPECT_TRUE(failure.startsWith("il record 2 di Gears non è stato accettato: "))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith("nulla è stato trasferito")) << failure.toStdString();
+    ServerConnection server;
+    server.open(database.connectionString());
+    EXPECT_EQ(server.rows("SELECT COUNT(*) FROM Gears"), (Rows{{"0"}}));
+}
