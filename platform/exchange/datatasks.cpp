@@ -3,9 +3,9 @@
 #include "platform/exchange/accessimport.h"
 #include "platform/exchange/accesslisting.h"
 #include "platform/store/database.h"
-#include "platform/text/failure.h"
 #include "platform/store/files.h"
 #include "platform/store/restore.h"
+#include "platform/text/failure.h"
 #ifdef TKX_WITH_SERVER
 #include "platform/exchange/servertransfer.h"
 #endif

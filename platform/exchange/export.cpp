@@ -13,25 +13,6 @@ namespace platform {
 
 namespace {
 
-// The columns of today's layout that the table in the file has: a file whose layout could not
-// be brought up to date (on read-only media) still exports what it holds. None: no table.
-QStringList presentColumns(const Connection &connection, const TableLayout &layout)
-{
-    QStringList inFile;
-    Recordset recordset;
-    for (recordset.open(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
-                            .arg(layout.name),
-                        connection);
-         !recordset.eof(); recordset.moveNext())
-        inFile << recordset.textAt(0);
-    QStringList present;
-    for (const QString &column : layout.columns) {
-        if (inFile.contains(column, Qt::CaseInsensitive))
-            present << column;
-    }
-    return present;
-}
-
 QStringList qualified(const QString &table, const QStringList &columns)
 {
     QStringList names;

@@ -11,31 +11,25 @@ namespace {
 
 // The rows of a table of the file, in ID order, as the columns of today's layout that it has
 // (a file of an older layout lacks some; a file from before the packs' history has no
-// LipoLog): the columns, then each row's values.
-std::pair<QStringList, QList<QVariantList>> rowsOf(const Connection &file,
-                                                   const TableLayout &table)
+// LipoLog).
+QList<QVariantList> rowsOf(const Connection &file, const TableLayout &table,
+                           const QStringList &columns)
 {
-    if (!file.hasTable(table.name))
-        return {};
-    Recordset recordset;
-    recordset.open(QStringLiteral("SELECT * FROM ") + table.name + QStringLiteral(" ORDER BY ID"),
-                   file);
-    QStringList columns;
-    QList<int> places;
-    for (const QString &column : table.columns) {
-        if (const int place = recordset.fieldIndex(column); place >= 0) {
-            columns << column;
-            places << place;
-        }
-    }
     QList<QVariantList> rows;
-    for (; !recordset.eof(); recordset.moveNext()) {
+    if (columns.isEmpty())
+        return rows;
+    Recordset recordset;
+    for (recordset.open(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                            + QStringLiteral(" FROM ") + table.name
+                            + QStringLiteral(" ORDER BY ID"),
+                        file);
+         !recordset.eof(); recordset.moveNext()) {
         QVariantList values;
-        for (const int place : places)
-            values << recordset.valueAt(place);
+        for (int column = 0; column < columns.size(); ++column)
+            values << recordset.valueAt(column);
         rows << values;
     }
-    return {columns, rows};
+    return rows;
 }
 
 QString counted(qint64 count, const char *one, const char *many)
@@ -69,7 +63,8 @@ QString transferToServer(const QString &driveFolder, const QString &connectionSt
 
     QList<qint64> moved;
     for (const TableLayout &table : suiteTables()) {
-        const auto [columns, rows] = rowsOf(file, table);
+        const QStringList columns = presentColumns(file, table);
+        const QList<QVariantList> rows = rowsOf(file, table, columns);
         QStringList parameters;
         for (qsizetype i = 1; i <= columns.size(); ++i)
             parameters << u'$' + QString::number(i);

@@ -142,6 +142,19 @@ const TableLayout *suiteTable(const QString &name)
     return nullptr;
 }
 
+QStringList presentColumns(const Connection &connection, const TableLayout &table)
+{
+    if (!connection.handle())
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    const QStringList inFile = namesIn(connection.handle(), table.name);
+    QStringList present;
+    for (const QString &column : table.columns) {
+        if (inFile.contains(column, Qt::CaseInsensitive))
+            present << column;
+    }
+    return present;
+}
+
 namespace engine {
 
 // The names of the columns of a table, or of the tables when table is empty.

@@ -31,4 +31,11 @@ const TableLayout *suiteTable(const QString &name);
 // The triggers of the shared file, by name: a pack's history goes with the pack.
 const QStringList &suiteTriggers();
 
+class Connection;
+
+// The columns of the layout that its table has in the database of connection, in the
+// layout's order: all of them once the file is up to date, fewer in a file of an older
+// layout that could not be brought up to date (on read-only media), none without the table.
+QStringList presentColumns(const Connection &connection, const TableLayout &table);
+
 } // namespace platform

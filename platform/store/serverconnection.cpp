@@ -253,14 +253,6 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QString &place,
 
 } // namespace
 
-qint64 ServerConnection::execute(const QString &sql)
-{
-    PGresult *result = sendOne(m_conn, sql, place());
-    const qint64 changed = QByteArray(PQcmdTuples(result)).toLongLong();
-    PQclear(result);
-    return changed;
-}
-
 qint64 ServerConnection::execute(const QString &sql, const QVariantList &values)
 {
     PGresult *result = sendOne(m_conn, sql, place(), values);

@@ -33,11 +33,10 @@ public:
     // ("host=… port=… dbname=… user=…", a URI, or "service=…"; the password from libpq's
     // password file), then makes or updates the suite's tables.
     void open(const QString &connectionString);
-    // Runs one statement and gives the number of rows that it changed.
-    qint64 execute(const QString &sql);
-    // The same with parameters ($1, $2...), bound in order as text (a null QVariant as no
-    // value, a real number to its last digit), which the server reads as its columns' types.
-    qint64 execute(const QString &sql, const QVariantList &values);
+    // Runs one statement and gives the number of rows that it changed. Its parameters ($1,
+    // $2...) are bound in order as text (a null QVariant as no value, a real number to its
+    // last digit), which the server reads as its columns' types.
+    qint64 execute(const QString &sql, const QVariantList &values = {});
     // The rows of one query, each as the texts of its fields (no value: nullopt).
     QList<QList<std::optional<QString>>> rows(const QString &sql);
     // Where the connection goes, as the user knows it: "database su server:porta".
