@@ -59,11 +59,12 @@ void Stock::add(const QVariant &teeth, const QString &module, const QString &typ
 
 Stock readStock(const QString &driveFolder)
 {
-    const QString path = QDir::toNativeSeparators(
-        platform::suiteDatabasePath(driveFolder));
+    const QString path = platform::suiteDatabaseShownName(driveFolder);
     // Opening a missing file read-only fails anyway; this says it in the user's words.
-    if (!QFileInfo(path).isFile())
+    if (platform::suiteServer(driveFolder).isEmpty()
+        && !QFileInfo(platform::suiteDatabasePath(driveFolder)).isFile()) {
         noStockBecause(QStringLiteral("file non trovato ") + path);
+    }
     Stock stock;
     try {
         platform::Connection connection = platform::openSuiteDatabaseReadOnly(driveFolder);

@@ -366,6 +366,7 @@ TEST_F(StockSearchWindow, RowsWithTheirModuleShowWholeWithoutScrolling)
 
 TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWritten)
 {
+    SKIP_ON_SERVER();
     const QString path = drive.nativeDatabasePath();
     struct Case {
         const char *what;

@@ -25,6 +25,7 @@ class DamagedDatabase : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SKIP_ON_SERVER();
         drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '1'), "
                    "('30', '48', 'P', '2'), ('87', '48', 'C', '1')");
         window.emplace(drive.path());

@@ -87,6 +87,7 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments,
 
 TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
 {
+    SKIP_ON_SERVER();
     TempDrive drive;
     drive.putAccessFile("team.mdb");
     gear_inventory::Form1 window(drive.path());
@@ -109,6 +110,7 @@ TEST(GearImport, TheWindowOpensOnTheOldDatabaseWithItsGearsAndIds)
 
 TEST(GearImport, AnUnreadableFileIsReportedAndTheWindowGoesOn)
 {
+    SKIP_ON_SERVER();
     TempDrive drive;
     const QString access = drive.putAccessBytes(
         platform::testkit::accessTestBytes("team.mdb").left(20000));
@@ -264,6 +266,8 @@ TEST(GearCommandLine, ToOrderPrintsWhatTheWindowShows)
     EXPECT_TRUE(run.err.contains(", --to-order\n")) << run.err.toStdString();
 
     // A database that cannot be read is reported.
+    if (platform::testkit::testsOnServer())
+        return;
     QFile database(drive.path() + "/TKX/DB.sqlite");
     ASSERT_TRUE(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
     database.write(QByteArray(4096, 'x'));
@@ -291,8 +295,8 @@ TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
     run = rodavo(drive, {"--access-csv", file, "Gears"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("la tabella Gears è collegata")) << run.err.toStdString();
-    // Nothing is written: no database, no folder.
-    EXPECT_FALSE(QFileInfo::exists(drive.path() + "/TKX"));
+    // Nothing is written: no database, no folder (but the setting of the tests' server).
+    EXPECT_EQ(QFileInfo::exists(drive.path() + "/TKX"), platform::testkit::testsOnServer());
 }
 
 // Files shaped to make a reader work or hold far more than their size: each task ends in
@@ -321,6 +325,8 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
     EXPECT_EQ(run.out.count('\n'), 510000);
     EXPECT_EQ(run.out.section('\n', -1), QString(119, ','));
 #ifndef Q_OS_WIN // the Windows program imports into drive C: itself
+    if (platform::testkit::testsOnServer())
+        return;
     // Rows without a value are no records: none becomes an empty gear, and the report counts
     // them.
     run = rodavo(drive, {"--import-access", manyRows}, gigabyte);
@@ -334,6 +340,7 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
+    SKIP_ON_SERVER();
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "the Windows programs keep their data on drive C: itself, which a test "
                     "cannot move to a folder of its own";

@@ -164,11 +164,12 @@ TEST(GearWindow, StartUpWithAnEmptyTableStillReportsTheFullList)
     EXPECT_EQ(control<QComboBox>(window, "Combo1")->count(), 0);
     EXPECT_EQ(control<QListWidget>(window, "List1")->count(), 0);
     EXPECT_EQ(control<QLabel>(window, "Label1")->text(), "Lista Completa");
-    EXPECT_TRUE(QFile::exists(drive.databasePath()));
+    EXPECT_EQ(QFile::exists(drive.databasePath()), !platform::testkit::testsOnServer());
 }
 
 TEST(GearWindow, StartUpFailureIsShownAndTheWindowGoesOn)
 {
+    SKIP_ON_SERVER();
     TempDrive drive;
     ASSERT_TRUE(QDir(drive.path()).mkpath("TKX"));
     QFile file(drive.path() + "/TKX/DB.sqlite");

@@ -486,6 +486,7 @@ TEST_F(GearOperations, ClickingARowOfTheListDoesNothing)
 
 TEST_F(GearOperations, ADatabaseFailureStopsTheOperationAndTheWindowGoesOn)
 {
+    SKIP_ON_SERVER();
     const QStringList rowsBefore = itemsOf(list1());
     QFile file(drive.databasePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

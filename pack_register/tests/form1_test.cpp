@@ -499,6 +499,7 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
 
 TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
 {
+    SKIP_ON_SERVER();
     TempDrive drive;
     drive.putAccessFile("team.mdb");
     pack_register::Form1 window(drive.path());

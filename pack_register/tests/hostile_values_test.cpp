@@ -41,7 +41,8 @@ TEST(HostilePackValues, AreStoredAndReadBackExactlyInEveryField)
             shown << platform::fieldText(window.findChild<QWidget *>(name));
         EXPECT_EQ(shown, values);
     }
-    EXPECT_EQ(drive.rows("PRAGMA integrity_check"), (QList<QStringList>{{"ok"}}));
+    if (!platform::testkit::testsOnServer())
+        EXPECT_EQ(drive.rows("PRAGMA integrity_check"), (QList<QStringList>{{"ok"}}));
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"),
               (QList<QStringList>{{QString::number(stored)}}));
 }

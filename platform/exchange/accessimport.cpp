@@ -177,6 +177,10 @@ QString importAtStart(const QString &driveFolder)
 {
     const QString access = accessFilePath(accessConnectionString, driveFolder);
     const QString database = suiteDatabasePath(driveFolder);
+    // The team's server is filled once, from one computer, by --to-server or --import: an old
+    // file left on this computer is not its data.
+    if (!suiteServer(driveFolder).isEmpty())
+        return {};
     if (!QFileInfo(access).isFile() || (QFileInfo::exists(database) && isUsed(database)))
         return {};
     const QString sourceName = accessFileWindowsPath(accessConnectionString);

@@ -17,8 +17,20 @@ namespace platform {
 
 namespace {
 
+// The tasks that work on the database file itself refuse while this computer uses the
+// server, rather than change a file that the programs do not read.
+void refuseOnServer(const QString &driveFolder, const QString &task)
+{
+    if (const QString server = suiteServer(driveFolder); !server.isEmpty()) {
+        throw Failure(QStringLiteral("%1 funziona solo con il database locale, e questo "
+                                     "computer usa il database %2")
+                          .arg(task, suiteDatabaseShownName(driveFolder)));
+    }
+}
+
 QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
+    refuseOnServer(driveFolder, QStringLiteral("l'importazione"));
     if (!QFileInfo(file).isFile())
         throw Failure(QStringLiteral("file non trovato: ") + shownPath(file));
     const QString database = suiteDatabasePath(driveFolder);
@@ -40,6 +52,7 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
 
 QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 {
+    refuseOnServer(driveFolder, QStringLiteral("il ripristino"));
     const QString database = suiteDatabasePath(driveFolder);
     const RestoreOutcome restored =
         restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);

@@ -102,10 +102,9 @@ qint64 exportPackHistory(const QString &driveFolder, const QString &file)
 
 void backupDatabase(const QString &driveFolder, const QString &file)
 {
-    const QString database = suiteDatabasePath(driveFolder);
-    refuseDatabaseFileAsTarget(file, database);
-    Connection connection;
-    connection.openPath(database);
+    // The local file is never a backup's target, even while the database is on the server.
+    refuseDatabaseFileAsTarget(file, suiteDatabasePath(driveFolder));
+    Connection connection = openSuiteDatabase(driveFolder);
     connection.backupTo(file);
 }
 

@@ -41,7 +41,9 @@ QString counted(qint64 count, const char *one, const char *many)
 
 QString transferToServer(const QString &driveFolder, const QString &connectionString)
 {
-    Connection file = openSuiteDatabaseReadOnly(driveFolder);
+    // Always the local file, whatever this computer is set to use.
+    Connection file;
+    file.openPathReadOnly(suiteDatabasePath(driveFolder));
     ServerConnection server;
     server.open(connectionString);
     server.execute(QStringLiteral("BEGIN"));

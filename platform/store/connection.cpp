@@ -2,6 +2,7 @@
 
 #include "platform/store/engine_p.h"
 #include "platform/store/files.h"
+#include "platform/store/serverconnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,13 +98,18 @@ QString describeError(sqlite3 *db)
 }
 } // namespace engine
 
-Connection::Connection(Connection &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+Connection::Connection() = default;
+
+Connection::Connection(Connection &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_server(std::move(other.m_server))
+{}
 
 Connection &Connection::operator=(Connection &&other) noexcept
 {
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_server = std::move(other.m_server);
     }
     return *this;
 }
@@ -160,8 +166,49 @@ void Connection::openPathReadOnly(const QString &path, int busyTimeoutMs)
     m_db = openFile(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
 
+void Connection::openServer(const QString &connectionString, int busyTimeoutMs)
+{
+    close();
+    auto server = std::make_unique<ServerConnection>();
+    server->open(connectionString, busyTimeoutMs);
+    m_server = std::move(server);
+}
+
+bool Connection::isOpen() const
+{
+    return m_db || m_server;
+}
+
+QString Connection::serverPlace() const
+{
+    return m_server ? m_server->place() : QString();
+}
+
+QStringList Connection::columnsOf(const QString &table) const
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("The connection is closed."));
+    if (m_db)
+        return namesIn(m_db, table);
+    QStringList names;
+    const QString sql = QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                       "WHERE table_schema = current_schema() "
+                                       "AND table_name = $1 ORDER BY ordinal_position");
+    for (const auto &row : m_server->query(sql, {table.toLower()}).rows)
+        names << row.value(0).value_or(QString());
+    return names;
+}
+
 bool Connection::hasTable(const QString &name) const
 {
+    if (m_server) {
+        return !m_server
+                    ->query(QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                           "WHERE table_schema = current_schema() "
+                                           "AND table_name = $1"),
+                            {name.toLower()})
+                    .rows.isEmpty();
+    }
     if (!m_db)
         throw DatabaseError(QStringLiteral("The connection is closed."));
     return namesIn(m_db).contains(name, Qt::CaseInsensitive);
@@ -169,12 +216,24 @@ bool Connection::hasTable(const QString &name) const
 
 qint64 Connection::execute(const QString &sql)
 {
+    if (m_server) {
+        observe(sql);
+        return m_server->execute(toServerDialect(sql));
+    }
     runToEnd(m_db, prepareSingle(m_db, sql));
     return sqlite3_changes64(m_db);
 }
 
 qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> &rows)
 {
+    if (m_server) {
+        observe(sql);
+        const QString translated = toServerDialect(sql);
+        qint64 changed = 0;
+        for (const QVariantList &row : rows)
+            changed += m_server->execute(translated, row);
+        return changed;
+    }
     sqlite3_stmt *stmt = prepareSingle(m_db, sql);
     const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
     const qint64 before = sqlite3_total_changes64(m_db);
@@ -204,13 +263,15 @@ qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> 
 
 void Connection::close()
 {
-    // close_v2 lets a recordset that is still open finish with its statement first.
+    // close_v2 lets a recordset that is still open finish with its statement first; a
+    // recordset on the server holds its rows already.
     sqlite3_close_v2(std::exchange(m_db, nullptr));
+    m_server.reset();
 }
 
 void Connection::backupTo(const QString &path) const
 {
-    if (!m_db)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("The connection is closed."));
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
@@ -218,13 +279,23 @@ void Connection::backupTo(const QString &path) const
         throw Failure(QStringLiteral("è una cartella: ") + shownPath(path));
     const QString part = reservePartFile(path);
     auto dropPart = qScopeGuard([&] { QFile::remove(part); });
-    engine::copyDatabase(m_db, part, path);
+    if (m_server)
+        engine::copyServerDatabase(*m_server, part, path);
+    else
+        engine::copyDatabase(m_db, part, path);
     replaceFile(part, path);
     dropPart.dismiss();
 }
 
 bool Connection::isSharedWithOthers()
 {
+    if (m_server) {
+        return m_server->rows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
+                                             "WHERE datname = current_database() "
+                                             "AND pid <> pg_backend_pid()"))
+                   .value(0).value(0)
+               != QLatin1String("0");
+    }
     if (!m_db)
         throw DatabaseError(QStringLiteral("The connection is closed."));
     // Leaving WAL mode needs the only connection to the file: with another one open, the

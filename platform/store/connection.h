@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace platform {
+
+class ServerConnection;
 
 // A failure of the database: the file cannot be opened or is not a database, a statement is
 // rejected, the file stays locked past the busy timeout. The description is the engine's own,
@@ -19,16 +23,19 @@ public:
     using Failure::Failure;
 };
 
-// One connection to the shared database file. Opening creates the file, its folder and any
-// missing table; the connection then waits up to busyTimeoutMs for a lock held by another
-// program before it gives up with the engine's "database is locked". Every statement passes
-// through the statement observer (statement.h), if one is set, exactly as it was sent.
+// One connection to the shared database: the file, or the team's server. Opening creates the
+// file, its folder and any missing table (on the server, any missing table); the connection
+// then waits up to busyTimeoutMs for a lock held by another program before it gives up with
+// the engine's "database is locked". Every statement passes through the statement observer
+// (statement.h), if one is set, exactly as it was sent; on the server the store turns it into
+// the server's dialect, so that each statement gives the same rows and changes on either
+// engine (docs/architecture.md, "The two engines").
 class Connection
 {
 public:
     static constexpr int defaultBusyTimeoutMs = 10000;
 
-    Connection() = default;
+    Connection();
     Connection(Connection &&other) noexcept;
     Connection &operator=(Connection &&other) noexcept;
     Connection(const Connection &) = delete;
@@ -41,15 +48,28 @@ public:
     // Opens the file for reading only: nothing is created (a missing file fails with the
     // engine's "unable to open database file"), no table is added, no write lock is taken.
     void openPathReadOnly(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs);
+    // Opens the team's server that connectionString names in libpq's words, where the suite's
+    // tables are made or brought up to date.
+    void openServer(const QString &connectionString, int busyTimeoutMs = defaultBusyTimeoutMs);
+    bool isOpen() const;
+    // Whether the connection goes to the team's server rather than to a file.
+    bool isOnServer() const { return m_server != nullptr; }
+    // The server and database as the user knows them ("database su server:porta"), or
+    // nothing for a file.
+    QString serverPlace() const;
+    // The names of the columns of a table in the database (none without the table).
+    QStringList columnsOf(const QString &table) const;
     // Whether the database has a table of this name, matched without regard to case.
     bool hasTable(const QString &name) const;
-    // Writes a consistent copy of the whole database to path with SQLite's online backup,
-    // correct while another program writes. The copy is one self-contained file; a file at
-    // path is replaced only once the copy is complete.
+    // Writes a consistent copy of the whole database to path with SQLite's online backup (from
+    // the server, a copy of one snapshot of its tables), correct while another program writes.
+    // The copy is one self-contained SQLite file; a file at path is replaced only once the
+    // copy is complete.
     void backupTo(const QString &path) const;
     // Whether another connection has the file open (in WAL mode, where open connections show;
     // on a network folder, by the programs' presence marks). Switches the file to the rollback
-    // journal when none has; a program's next open switches it back.
+    // journal when none has; a program's next open switches it back. On the server: whether
+    // another connection is open on the same database.
     bool isSharedWithOthers();
     // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted) and
     // gives the number of rows that it changed.
@@ -60,12 +80,15 @@ public:
     qint64 executeForEach(const QString &sql, const QList<QVariantList> &rows);
     void close();
 
+    // The file's engine, or nullptr on the server; the server's connection, or nullptr.
     sqlite3 *handle() const { return m_db; }
+    ServerConnection *server() const { return m_server.get(); }
 
 private:
     static sqlite3 *openFile(const QString &path, int flags, int busyTimeoutMs);
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<ServerConnection> m_server;
 };
 
 } // namespace platform

@@ -8,17 +8,34 @@ namespace platform {
 
 // The one way in to the suite's database: the SQLite file that the programs' connection
 // string names (C:\TKX\DB.mdb, kept as TKX/DB.sqlite) under the folder that stands for
-// drive C:. Every program, window and task opens it here.
+// drive C:, or the team's database server where this computer is set to one. Every program,
+// window and task opens it here.
 
 // The database file's path under driveFolder.
 QString suiteDatabasePath(const QString &driveFolder);
 
+// The team's server that this computer uses, as a libpq connection string (no password: libpq
+// finds it in its password file), or nothing for the local file. TKX_DATABASE, when set,
+// comes first (for scripts and tests); then the setting kept in TKX/server.ini under
+// driveFolder, which Rodavo, Celvane and Trimbel share.
+QString suiteServer(const QString &driveFolder);
+// Sets this computer to the server that connectionString names, or back to the local file
+// when it is empty.
+void chooseSuiteServer(const QString &driveFolder, const QString &connectionString);
+// The setting's file under driveFolder.
+QString suiteServerSettingPath(const QString &driveFolder);
+
+// Where the suite's database is, as the messages name it: the file's path with the system's
+// separators, or the server's "database su server:porta".
+QString suiteDatabaseShownName(const QString &driveFolder);
+
 // A connection ready for reading and writing: the file, its folder and any missing table or
-// column are made first.
+// column are made first (on the server, any missing table or column).
 Connection openSuiteDatabase(const QString &driveFolder,
                              int busyTimeoutMs = Connection::defaultBusyTimeoutMs);
 
-// A connection for reading only: nothing is made, and a missing file fails.
+// A connection for reading only: nothing is made, and a missing file fails. (On the server,
+// where other computers write, a connection is opened as for writing.)
 Connection openSuiteDatabaseReadOnly(const QString &driveFolder,
                                      int busyTimeoutMs = Connection::defaultBusyTimeoutMs);
 

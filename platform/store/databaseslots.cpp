@@ -12,7 +12,7 @@ void DatabaseSlots::openNew()
     connection = openSuiteDatabase(m_driveFolder);
     // Read-only, so that it never lends the file to a writer: a file that cannot be written
     // stays refused to writes.
-    if (!m_presence.handle()) {
+    if (!m_presence.isOpen()) {
         // Only a help for a restore: a file that it cannot join is no failure of the window.
         try {
             m_presence = openSuiteDatabaseReadOnly(m_driveFolder);

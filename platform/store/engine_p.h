@@ -5,6 +5,7 @@
 // through Connection and Recordset. Each group names the file that implements it.
 
 #include "platform/store/connection.h"
+#include "platform/store/serverconnection.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +19,14 @@ QString describeError(sqlite3 *db);
 [[noreturn]] void raise(sqlite3 *db);
 
 // ---- statement.cpp
+
+// Shows the statement to the statement observer, if one is set.
+void observe(const QString &sql);
+
+// The statement in the server's dialect: parameters as $1, no "DELETE *", plain BEGIN, LIKE as
+// SQLite compares, and rows that sort alike in the order of their IDs (see
+// docs/architecture.md, "The two engines").
+QString toServerDialect(const QString &sql);
 
 // Prepares the one statement of sql, refusing anything after it; runToEnd() steps a prepared
 // change statement to its end and finalizes it.
@@ -72,5 +81,19 @@ QString damagedDatabase(const QString &databasePath);
 // self-contained file, and checks the copy whole: a damaged database is refused with
 // damagedDatabase(); another failure names shownName, the file that the user knows.
 void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName);
+
+// ---- recordset.cpp
+
+// A field of a row from the server as the file's engine gives it: whole numbers (and truth
+// values, which SQLite keeps as 1 and 0) as qint64, real numbers as double, the rest as text;
+// no value as a null QVariant.
+QVariant serverValue(const ServerRows &rows, qsizetype row, int column);
+
+// ---- serverbackup.cpp
+
+// Copies one snapshot of the suite's tables on the server into the file at path (new, or
+// reserved empty) as a database file of the suite's layout, IDs and the next IDs kept;
+// failures name shownName.
+void copyServerDatabase(ServerConnection &server, const QString &path, const QString &shownName);
 
 } // namespace platform::engine

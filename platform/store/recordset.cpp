@@ -1,14 +1,21 @@
 #include "platform/store/recordset.h"
 
 #include "platform/store/engine_p.h"
+#include "platform/store/serverconnection.h"
 #include "platform/store/storedtext.h"
+
+#include <QRegularExpression>
 
 namespace platform {
 
 using namespace engine;
 
+Recordset::Recordset() = default;
+
 Recordset::Recordset(Recordset &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_rows(std::move(other.m_rows)),
+      m_row(std::exchange(other.m_row, 0)),
       m_columns(std::move(other.m_columns)),
       m_eof(std::exchange(other.m_eof, true))
 {}
@@ -18,6 +25,8 @@ Recordset &Recordset::operator=(Recordset &&other) noexcept
     if (this != &other) {
         close();
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_rows = std::move(other.m_rows);
+        m_row = std::exchange(other.m_row, 0);
         m_columns = std::move(other.m_columns);
         m_eof = std::exchange(other.m_eof, true);
     }
@@ -32,6 +41,14 @@ Recordset::~Recordset()
 void Recordset::open(const QString &sql, const Connection &connection)
 {
     close();
+    if (ServerConnection *server = connection.server()) {
+        observe(sql);
+        m_rows = std::make_unique<ServerRows>(server->query(toServerDialect(sql)));
+        m_columns = m_rows->columns;
+        m_row = 0;
+        m_eof = m_rows->rows.isEmpty();
+        return;
+    }
     m_stmt = prepareSingle(connection.handle(), sql);
     const int count = sqlite3_column_count(m_stmt);
     for (int i = 0; i < count; ++i)
@@ -39,8 +56,17 @@ void Recordset::open(const QString &sql, const Connection &connection)
     step();
 }
 
+bool Recordset::isOpen() const
+{
+    return m_stmt || m_rows;
+}
+
 void Recordset::step()
 {
+    if (m_rows) {
+        m_eof = ++m_row >= m_rows->rows.size();
+        return;
+    }
     const int rc = sqlite3_step(m_stmt);
     m_eof = rc != SQLITE_ROW;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -52,7 +78,7 @@ void Recordset::step()
 
 void Recordset::checkColumn(int column) const
 {
-    if (!m_stmt)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("The recordset is closed."));
     if (m_eof)
         throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
@@ -63,7 +89,7 @@ void Recordset::checkColumn(int column) const
 
 int Recordset::columnIndex(const QString &field) const
 {
-    if (!m_stmt)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("The recordset is closed."));
     if (m_eof) {
         throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
@@ -89,9 +115,47 @@ QVariant Recordset::value(const QString &field) const
     return valueAt(columnIndex(field));
 }
 
+namespace engine {
+
+QVariant serverValue(const ServerRows &rows, qsizetype row, int column)
+{
+    const std::optional<QString> &field = rows.rows.at(row).at(column);
+    if (!field)
+        return {};
+    bool whole = false;
+    const qint64 number = field->toLongLong(&whole);
+    switch (rows.kinds.at(column)) {
+    case ServerRows::Kind::Truth:
+        return QVariant::fromValue<qint64>(*field == QLatin1String("t") ? 1 : 0);
+    case ServerRows::Kind::Whole:
+        return QVariant::fromValue<qint64>(number);
+    case ServerRows::Kind::Real:
+        // A numeric result (a sum of whole numbers) without a fraction stays whole.
+        return whole ? QVariant::fromValue<qint64>(number) : QVariant(field->toDouble());
+    case ServerRows::Kind::TypedText: {
+        // The server keeps a number in such a column as its text, written as its own
+        // number types write it (tkx_kind on the server tells them apart the same way).
+        static const QRegularExpression real(QStringLiteral(
+            "^-?([0-9]+([.][0-9]*)?|[.][0-9]+)(e[-+]?[0-9]+)?$|^-?Infinity$|^NaN$"));
+        if (whole && !field->startsWith(u'+'))
+            return QVariant::fromValue<qint64>(number);
+        if (real.match(*field).hasMatch())
+            return field->toDouble();
+        break;
+    }
+    case ServerRows::Kind::Text:
+        break;
+    }
+    return *field;
+}
+
+} // namespace engine
+
 QVariant Recordset::valueAt(int column) const
 {
     checkColumn(column);
+    if (m_rows)
+        return serverValue(*m_rows, m_row, column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};
@@ -114,6 +178,8 @@ bool Recordset::isNull(const QString &field) const
 bool Recordset::isNullAt(int column) const
 {
     checkColumn(column);
+    if (m_rows)
+        return !m_rows->rows.at(m_row).at(column).has_value();
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
@@ -125,6 +191,11 @@ QString Recordset::text(const QString &field) const
 QString Recordset::textAt(int column) const
 {
     checkColumn(column);
+    if (m_rows) {
+        const QVariant value = serverValue(*m_rows, m_row, column);
+        return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15)
+                                                   : value.toString();
+    }
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};
@@ -140,7 +211,7 @@ QString Recordset::textAt(int column) const
 
 void Recordset::moveNext()
 {
-    if (!m_stmt || m_eof)
+    if (!isOpen() || m_eof)
         throw DatabaseError(QStringLiteral("There is no further row: the recordset is at its "
                                            "end."));
     step();
@@ -149,6 +220,8 @@ void Recordset::moveNext()
 void Recordset::close()
 {
     sqlite3_finalize(std::exchange(m_stmt, nullptr));
+    m_rows.reset();
+    m_row = 0;
     m_columns.clear();
     m_eof = true;
 }

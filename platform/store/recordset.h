@@ -6,16 +6,21 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3_stmt;
 
 namespace platform {
 
+struct ServerRows;
+
 // The rows of one query, walked forwards: the recordset stands on its first row after
-// open(), or at eof() when the result is empty.
+// open(), or at eof() when the result is empty. On the server the rows come whole with the
+// query; values and texts are given as the file's engine gives them.
 class Recordset
 {
 public:
-    Recordset() = default;
+    Recordset();
     Recordset(Recordset &&other) noexcept;
     Recordset &operator=(Recordset &&other) noexcept;
     Recordset(const Recordset &) = delete;
@@ -47,8 +52,11 @@ private:
     int columnIndex(const QString &field) const;
     void checkColumn(int column) const;
     void step();
+    bool isOpen() const;
 
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<ServerRows> m_rows;
+    qsizetype m_row = 0;
     QStringList m_columns;
     bool m_eof = true;
 };

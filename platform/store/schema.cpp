@@ -122,6 +122,11 @@ const QList<TableLayout> &suiteTables()
     return tables;
 }
 
+bool keepsTypedText(const TableLayout &table, const QString &column)
+{
+    return table.keptByOldPrograms && table.wholeNumberColumns.contains(column);
+}
+
 const QStringList &suiteTriggers()
 {
     static const QStringList names = [] {
@@ -144,9 +149,7 @@ const TableLayout *suiteTable(const QString &name)
 
 QStringList presentColumns(const Connection &connection, const TableLayout &table)
 {
-    if (!connection.handle())
-        throw DatabaseError(QStringLiteral("The connection is closed."));
-    const QStringList inFile = namesIn(connection.handle(), table.name);
+    const QStringList inFile = connection.columnsOf(table.name);
     QStringList present;
     for (const QString &column : table.columns) {
         if (inFile.contains(column, Qt::CaseInsensitive))

@@ -22,6 +22,11 @@ struct TableLayout
     QStringList suiteOnlyColumns = {};
 };
 
+// Whether a whole-number column of the table takes a typed text too, as the file's columns
+// do: Gears' tooth count, quantity and minimum, which the programs write as quoted texts. The
+// file keeps such a text as SQLite does; the server's column does the same.
+bool keepsTypedText(const TableLayout &table, const QString &column);
+
 // The tables of the shared file: Gears and Lipo; LipoLog, the history of each pack, and
 // LipoLogInizio, each pack's count of discharges before its history began.
 const QList<TableLayout> &suiteTables();

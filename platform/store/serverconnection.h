@@ -3,6 +3,7 @@
 #include "platform/store/connection.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,12 +14,30 @@ struct pg_conn;
 
 namespace platform {
 
+// The channel on which the server tells the connections that listen of every change to the
+// suite's tables; the notice's text names the table.
+inline const QString serverChangeChannel = QStringLiteral("tkx_changes");
+
+// The result of one query on the server: its columns, what kind of value each holds, and
+// the rows as the server writes their fields (no value: nullopt).
+struct ServerRows
+{
+    // TypedText: a column that keeps a typed text as the file does (keepsTypedText()), which
+    // holds whole numbers, real numbers and texts.
+    enum class Kind { Text, Whole, Real, Truth, TypedText };
+
+    QStringList columns;
+    QList<Kind> kinds;
+    QList<QList<std::optional<QString>>> rows;
+};
+
 // A connection to the team's database server (PostgreSQL, through libpq's C API), the shared
 // store of a team with several computers. Opening makes the suite's tables on the server, or
 // brings an older layout of them up to date, and refuses a database whose tables of the
 // same names have another layout. Every statement is sent alone: the server itself refuses
 // a second statement in the text. Failures are DatabaseErrors in the user's words, naming
-// the server and the database, never the password.
+// the server and the database, never the password. A build without libpq has the class
+// too, and every open fails with a message that says so.
 class ServerConnection
 {
 public:
@@ -31,14 +50,21 @@ public:
 
     // Opens the connection that connectionString describes, in libpq's words
     // ("host=… port=… dbname=… user=…", a URI, or "service=…"; the password from libpq's
-    // password file), then makes or updates the suite's tables.
-    void open(const QString &connectionString);
+    // password file), then makes or updates the suite's tables. A row or table that another
+    // connection holds locked is waited for at most lockTimeoutMs.
+    void open(const QString &connectionString,
+              int lockTimeoutMs = Connection::defaultBusyTimeoutMs);
     // Runs one statement and gives the number of rows that it changed. Its parameters ($1,
     // $2...) are bound in order as text (a null QVariant as no value, a real number to its
     // last digit), which the server reads as its columns' types.
     qint64 execute(const QString &sql, const QVariantList &values = {});
     // The rows of one query, each as the texts of its fields (no value: nullopt).
     QList<QList<std::optional<QString>>> rows(const QString &sql);
+    // The rows of one query with its columns and their kinds; parameters as execute() binds
+    // them.
+    ServerRows query(const QString &sql, const QVariantList &values = {});
+    // Whether the connection is open and still reaches the server.
+    bool isOpen() const;
     // Where the connection goes, as the user knows it: "database su server:porta".
     QString place() const;
     void close();
@@ -47,6 +73,12 @@ private:
     void ensureSchema();
 
     pg_conn *m_conn = nullptr;
+    // The columns that keep typed text, by table and column number as the results name them.
+    QSet<quint64> m_typedTextColumns;
 };
+
+// Where a connection string points, as the user knows it ("database su server:porta"),
+// read from the string alone; the string itself where libpq cannot read it.
+QString serverPlace(const QString &connectionString);
 
 } // namespace platform

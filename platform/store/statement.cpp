@@ -1,6 +1,7 @@
 #include "platform/store/statement.h"
 
 #include "platform/store/engine_p.h"
+#include "platform/store/schema.h"
 
 #include <QRegularExpression>
 
@@ -14,8 +15,8 @@ std::function<void(const QString &)> &statementObserver()
     return observer;
 }
 
-// Access accepts "DELETE * FROM t"; SQLite knows only "DELETE FROM t".
-QString toSqliteDialect(const QString &sql)
+// Access accepts "DELETE * FROM t"; SQLite and the server know only "DELETE FROM t".
+QString withoutDeleteStar(const QString &sql)
 {
     static const QRegularExpression deleteStar(
         QStringLiteral("^(\\s*DELETE)\\s+\\*\\s*(FROM\\b)"),
@@ -23,9 +24,193 @@ QString toSqliteDialect(const QString &sql)
     QString translated = sql;
     return translated.replace(deleteStar, QStringLiteral("\\1 \\2"));
 }
+
+// The statement with the insides of its quoted texts, quoted names and comments replaced by
+// spaces, at the same places: what is left is the statement's own words, which a change of
+// dialect may look at without ever touching a value.
+QString ownWords(const QString &sql)
+{
+    QString words = sql;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        qsizetype end = i;
+        if (c == u'\'' || c == u'"') {
+            end = i + 1;
+            // A doubled quote stands for one inside the text.
+            while (end < n && !(sql.at(end) == c && (end + 1 >= n || sql.at(end + 1) != c)))
+                end += sql.at(end) == c ? 2 : 1;
+            for (qsizetype k = i + 1; k < std::min(end, n); ++k)
+                words[k] = u' ';
+            i = end;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            end = sql.indexOf(u'\n', i);
+            end = end < 0 ? n : end;
+            for (qsizetype k = i; k < end; ++k)
+                words[k] = u' ';
+            i = end;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            end = sql.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+            for (qsizetype k = i; k < end; ++k)
+                words[k] = u' ';
+            i = end - 1;
+        }
+    }
+    return words;
+}
+
+// Replaces each match of pattern in the statement's own words by what `with` makes of it
+// (given the match and the whole statement, whose values the match's places find), asked in
+// the order of the matches; the replacing goes from the last match to the first, so
+// that the earlier places stay.
+QString replacedInOwnWords(
+    const QString &sql, const QRegularExpression &pattern,
+    const std::function<QString(const QRegularExpressionMatch &, const QString &sql)> &with)
+{
+    QList<std::pair<QRegularExpressionMatch, QString>> replacements;
+    for (auto it = pattern.globalMatch(ownWords(sql)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        replacements.prepend({match, with(match, sql)});
+    }
+    QString result = sql;
+    for (const auto &[match, replacement] : replacements)
+        result.replace(match.capturedStart(), match.capturedLength(), replacement);
+    return result;
+}
+
+// The column of a suite table that a statement names, as the table's layout spells it.
+QString layoutColumn(const TableLayout &table, const QString &name)
+{
+    for (const QString &column : table.columns) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return {};
+}
+
+// A SELECT's ORDER BY as SQLite sorts (and a plain read of one table in SQLite's order): no value before any value (ascending), a column that
+// keeps typed text by tkx_order() (whole numbers by value before texts), and rows that sort
+// alike in the order of their IDs (SQLite's sort keeps the order of the table, the server's
+// does not). Terms other than a column name, with or without ASC or DESC, stay as they are.
+QString withSqliteOrder(const QString &sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b([^()]*)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral("^\\s*SELECT\\b.*?\\bFROM\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notOneTable(
+        QStringLiteral("\\b(JOIN|LIMIT|OFFSET|DISTINCT|UNION|GROUP)\\b|\\bFROM\\s+\\w+\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(
+        QStringLiteral("^(\\s*)((?:(\\w+)\\.)?(\\w+))(?:\\s+(ASC|DESC))?(\\s*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    static const QRegularExpression plainSelect(
+        QStringLiteral("^\\s*SELECT\\b.*?\\bFROM\\s+(\\w+)\\b"),
+        QRegularExpression::CaseInsensitiveOption
+            | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notRowByRow(
+        QStringLiteral("\\b(COUNT|SUM|MAX|MIN|AVG|TOTAL|GROUP_CONCAT)\\s*\\(|\\(\\s*SELECT\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    const QString words = ownWords(sql);
+    const QRegularExpressionMatch order = orderBy.match(words);
+    const QRegularExpressionMatch source = from.match(words);
+    if (!order.hasMatch()) {
+        // A plain read of one table comes from SQLite in the order of the IDs.
+        const QRegularExpressionMatch plain = plainSelect.match(words);
+        if (!plain.hasMatch() || !suiteTable(plain.captured(1))
+            || notOneTable.match(words).hasMatch() || notRowByRow.match(words).hasMatch()) {
+            return sql;
+        }
+        qsizetype end = words.size();
+        while (end > 0 && (words.at(end - 1).isSpace() || words.at(end - 1) == u';'))
+            --end;
+        return sql.left(end) + QStringLiteral(" ORDER BY ID") + sql.mid(end);
+    }
+    if (!source.hasMatch())
+        return sql;
+    qsizetype end = words.size();
+    while (end > order.capturedStart(1)
+           && (words.at(end - 1).isSpace() || words.at(end - 1) == u';')) {
+        --end;
+    }
+    const TableLayout *table = suiteTable(source.captured(1));
+    QStringList terms;
+    bool byId = false;
+    qsizetype start = order.capturedStart(1);
+    for (const QString &wordsOfTerm : words.mid(start, end - start).split(u',')) {
+        const QString original = sql.mid(start, wordsOfTerm.size());
+        start += wordsOfTerm.size() + 1;
+        const QRegularExpressionMatch match = term.match(wordsOfTerm);
+        if (!match.hasMatch()) {
+            terms << original;
+            continue;
+        }
+        const TableLayout *owner = match.captured(3).isEmpty() ? table
+                                                               : suiteTable(match.captured(3));
+        const QString column = owner ? layoutColumn(*owner, match.captured(4)) : QString();
+        byId = byId || column == QLatin1String("ID");
+        const bool descending = match.captured(5).compare(QLatin1String("DESC"),
+                                                          Qt::CaseInsensitive) == 0;
+        const QString expression = match.captured(2);
+        terms << match.captured(1)
+                     + (owner && keepsTypedText(*owner, column)
+                            ? QStringLiteral("tkx_order(") + expression + u')'
+                            : expression)
+                     + (descending ? QStringLiteral(" DESC NULLS LAST")
+                                   : QStringLiteral(" ASC NULLS FIRST"))
+                     + match.captured(6);
+    }
+    if (table && !byId && !notOneTable.match(words).hasMatch())
+        terms << QStringLiteral(" ID");
+    return sql.left(order.capturedStart(1)) + terms.join(u',') + sql.mid(end);
+}
+
 } // namespace
 
 namespace engine {
+
+void observe(const QString &sql)
+{
+    if (auto &observer = statementObserver())
+        observer(sql);
+}
+
+QString toServerDialect(const QString &sql)
+{
+    static const QRegularExpression parameter(QStringLiteral("\\?(\\d*)"));
+    static const QRegularExpression beginKind(
+        QStringLiteral("^\\s*BEGIN\\s+(DEFERRED|IMMEDIATE|EXCLUSIVE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression like(
+        QStringLiteral("\\bLIKE(\\s+('[^']*'|\\$\\d+))(?!\\s*ESCAPE\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Parameters: SQLite's ?1 is the server's $1; a bare ? takes the number after the
+    // highest so far.
+    int highest = 0;
+    QString translated = replacedInOwnWords(
+        withoutDeleteStar(sql), parameter,
+        [&](const QRegularExpressionMatch &match, const QString &) -> QString {
+            const int number = match.captured(1).isEmpty() ? highest + 1
+                                                           : match.captured(1).toInt();
+            highest = std::max(highest, number);
+            return u'$' + QString::number(number);
+        });
+    // SQLite's kinds of transaction: the server's transactions take their locks as they go.
+    translated.replace(beginKind, QStringLiteral("BEGIN"));
+    // SQLite's LIKE ignores the case of ASCII letters and knows no escape character.
+    translated = replacedInOwnWords(
+        translated, like,
+        [](const QRegularExpressionMatch &match, const QString &statement) -> QString {
+            return QStringLiteral("ILIKE")
+                   + statement.mid(match.capturedStart(1), match.capturedLength(1))
+                   + QStringLiteral(" ESCAPE ''");
+        });
+    return withSqliteOrder(translated);
+}
 
 // Prepares the one statement of sql. Anything after it but blanks, comments and semicolons
 // is refused before anything runs, so a value can never smuggle in a second statement.
@@ -33,13 +218,12 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
 {
     if (!db)
         throw DatabaseError(QStringLiteral("The connection is closed."));
-    if (auto &observer = statementObserver())
-        observer(sql);
+    observe(sql);
     if (sql.contains(QChar(0)))
         throw DatabaseError(
             QStringLiteral("A text holds a NUL character, which cannot be stored."));
 
-    const QByteArray utf8 = toSqliteDialect(sql).toUtf8();
+    const QByteArray utf8 = withoutDeleteStar(sql).toUtf8();
     const char *end = utf8.constData() + utf8.size();
     const char *tail = nullptr;
     sqlite3_stmt *stmt = nullptr;

@@ -19,9 +19,44 @@
 #include <QProcess>
 #include <QTest>
 
+#ifdef TKX_WITH_SERVER
+#include "platform/testkit/serverdatabase.h"
+#endif
+
 namespace platform::testkit {
 
-TempDrive::TempDrive() = default;
+#ifndef TKX_WITH_SERVER
+class ServerDatabase
+{};
+#endif
+
+bool testsOnServer()
+{
+    return qEnvironmentVariable("TKX_TEST_ENGINE") == QLatin1String("server");
+}
+
+TempDrive::TempDrive()
+{
+    if (!testsOnServer())
+        return;
+#ifdef TKX_WITH_SERVER
+    m_server = std::make_unique<ServerDatabase>();
+    if (!m_server->exists()) {
+        ADD_FAILURE() << "TKX_TEST_ENGINE=server without a test server (TKX_TEST_POSTGRES)";
+        return;
+    }
+    chooseSuiteServer(path(), m_server->connectionString());
+#else
+    ADD_FAILURE() << "TKX_TEST_ENGINE=server in a build without libpq";
+#endif
+}
+
+TempDrive::~TempDrive() = default;
+
+QString TempDrive::shownDatabaseName() const
+{
+    return suiteDatabaseShownName(path());
+}
 
 QString TempDrive::databasePath() const
 {

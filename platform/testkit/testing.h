@@ -23,17 +23,31 @@ class QListWidget;
 
 namespace platform::testkit {
 
-// A temporary folder that stands for drive C: in one test, with the shared database in it.
+class ServerDatabase;
+
+// Whether this run of the tests keeps each drive's database on the private test server
+// (TKX_TEST_ENGINE=server): the window tests run once on each engine.
+bool testsOnServer();
+
+// A temporary folder that stands for drive C: in one test, with the shared database in it: the
+// file, or, when the tests run on the server, a database of its own on the test server that
+// the drive's setting names (dropped at the end).
 class TempDrive
 {
 public:
     TempDrive();
+    ~TempDrive();
+    TempDrive(const TempDrive &) = delete;
+    TempDrive &operator=(const TempDrive &) = delete;
 
     QString path() const { return m_dir.path(); }
     QString databasePath() const;
     // The same path as the programs' messages show it (with the system's separators).
     QString nativeDatabasePath() const;
-    // Runs statements straight on the database file, to seed it or to damage it.
+    // Where the programs' messages say the database is: the file's path, or the server's
+    // "database su server:porta".
+    QString shownDatabaseName() const;
+    // Runs statements straight on the database, to seed it or to damage it.
     void exec(const QString &sql) const;
     // The rows of a query, each as the texts of its fields ("<null>" for no value).
     QList<QStringList> rows(const QString &sql) const;
@@ -46,7 +60,13 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server;
 };
+
+// Skips a test of what only the database file has (its path, its journal, its damage).
+#define SKIP_ON_SERVER()                                                                     \
+    if (::platform::testkit::testsOnServer())                                                \
+        GTEST_SKIP() << "a test of the database file";
 
 // How the system compares file names: Windows finds a file whatever the case of its name.
 #ifdef Q_OS_WIN

@@ -1,6 +1,6 @@
 #include "platform/exchange/servertransfer.h"
 #include "platform/store/serverconnection.h"
-#include "platform/store/tests/serverdatabase.h"
+#include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,9 @@ TEST(ServerTransfer, EveryRowComesWithItsIdAndTheFileStaysAsItWas)
               "il database " + place + " contiene già dei record: nulla è stato trasferito");
 }
 
-// A value that the server's column cannot hold (a text where a whole number goes, as old
-// files may have) stops the move before anything stays on the server, naming the record.
+// A value that the server's column cannot hold (a text in the history's capacity, as a
+// damaged file may have) stops the move before anything stays on the server, naming the
+// record. A text in a gear's tooth count is no such value: the server keeps it as the file.
 TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
 {
     ServerDatabase database;
@@ -64,9 +65,11 @@ TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
     TempDrive drive;
     drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, 19, '48', 'P', 2), "
                "(2, 'diciannove', '48', 'P', 1)");
+    drive.exec("INSERT INTO LipoLog (ID, Lipo, Data, Tipo, mAh) VALUES "
+               "(1, 1, '2026-01-01', 'Scarica', 4000), (2, 1, '2026-01-02', 'Scarica', 'tanti')");
     const QString failure =
         failureOf([&] { transferToServer(drive.path(), database.connectionString()); });
-    EXPECT_TRUE(failure.startsWith("il record 2 di Gears non è stato accettato: "))
+    EXPECT_TRUE(failure.startsWith("il record 2 di LipoLog non è stato accettato: "))
         << failure.toStdString();
     EXPECT_TRUE(failure.endsWith("nulla è stato trasferito")) << failure.toStdString();
     ServerConnection server;

@@ -1,0 +1,120 @@
+#include "platform/store/engine_p.h"
+#include "platform/store/files.h"
+#include "platform/store/schema.h"
+#include "platform/store/serverconnection.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+// A backup of the server: the same SQLite file that a backup of the local file gives, so that
+// one restore takes either.
+
+namespace platform::engine {
+
+namespace {
+
+void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (value.typeId() == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+    } else if (value.typeId() == QMetaType::Double) {
+        rc = sqlite3_bind_double(stmt, index, value.toDouble());
+    } else {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        raise(db);
+}
+
+void run(sqlite3 *db, const QString &sql, const QVariantList &values = {})
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        raise(db);
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    for (int i = 0; i < values.size(); ++i)
+        bind(db, stmt, i + 1, values.at(i));
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        raise(db);
+}
+
+// Copies each table's rows, IDs kept, and the next ID each table gives.
+void copyTables(ServerConnection &server, sqlite3 *copy)
+{
+    for (const TableLayout &table : suiteTables()) {
+        const QString columns = table.columns.join(QStringLiteral(", "));
+        QStringList parameters;
+        for (qsizetype i = 1; i <= table.columns.size(); ++i)
+            parameters << u'?' + QString::number(i);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.name, columns, parameters.join(u','));
+        const ServerRows rows = server.query(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(columns, table.name));
+        for (qsizetype row = 0; row < rows.rows.size(); ++row) {
+            QVariantList values;
+            for (int column = 0; column < rows.columns.size(); ++column)
+                values << serverValue(rows, row, column);
+            run(copy, insert, values);
+        }
+        // The highest ID that the server ever gave, deleted records included, as SQLite
+        // keeps it for a table whose IDs are never given twice.
+        const auto given = server.rows(
+            QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence('%1', 'id'))")
+                .arg(table.name.toLower()));
+        if (const auto last = given.value(0).value(0); last) {
+            run(copy, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?1"),
+                {table.name});
+            run(copy,
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, MAX(?2, "
+                               "(SELECT IFNULL(MAX(ID), 0) FROM %1)))")
+                    .arg(table.name),
+                {table.name, last->toLongLong()});
+        }
+    }
+}
+
+} // namespace
+
+void copyServerDatabase(ServerConnection &server, const QString &path, const QString &shownName)
+{
+    sqlite3 *copy = nullptr;
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK) {
+        sqlite3_close_v2(copy);
+        throw DatabaseError(failureText(rc) + QStringLiteral(": ") + shownPath(shownName));
+    }
+    auto cleanUp = qScopeGuard([&] {
+        sqlite3_close_v2(copy);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    });
+    ensureSchema(copy, JournalMode::Rollback);
+    run(copy, QStringLiteral("BEGIN"));
+    // One snapshot of every table, whatever other computers write meanwhile.
+    server.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        copyTables(server, copy);
+        server.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (server.isOpen()) {
+            try {
+                server.execute(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+                // The first failure is the one to report.
+            }
+        }
+        throw;
+    }
+    run(copy, QStringLiteral("COMMIT"));
+    if (sqlite3_close(copy) != SQLITE_OK)
+        raise(copy);
+    copy = nullptr;
+    cleanUp.dismiss();
+}
+
+} // namespace platform::engine

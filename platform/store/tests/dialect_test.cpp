@@ -1,0 +1,45 @@
+// The statements of the programs as the server receives them: same rows, same order, same
+// values as the file gives.
+
+#include "platform/store/engine_p.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServerDialect, KeepsTheFilesMeaningOfEachStatement)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        // Access's DELETE *; SQLite's parameters and kinds of transaction.
+        {"DELETE * FROM Gears WHERE id = 3", "DELETE FROM Gears WHERE id = 3"},
+        {"INSERT INTO LipoLog (Lipo, Data) VALUES (?1, ?2)",
+         "INSERT INTO LipoLog (Lipo, Data) VALUES ($1, $2)"},
+        {"UPDATE Lipo SET M = ?, A = ?3, C = ? WHERE ID = ?1",
+         "UPDATE Lipo SET M = $1, A = $3, C = $4 WHERE ID = $1"},
+        {"BEGIN IMMEDIATE", "BEGIN"},
+        // A value is never touched, whatever it holds.
+        {"INSERT INTO Gears (D, M) VALUES ('?1', 'x'' ORDER BY D')",
+         "INSERT INTO Gears (D, M) VALUES ('?1', 'x'' ORDER BY D')"},
+        // No value first, a column that keeps typed text in the file's order, ties by ID.
+        {"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC",
+         "SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC NULLS FIRST, ID"},
+        {"SELECT * FROM Gears where M= '0.4' AND T='C' order by d",
+         "SELECT * FROM Gears where M= '0.4' AND T='C' order by tkx_order(d) ASC NULLS FIRST, "
+         "ID"},
+        {"SELECT ID FROM LipoLog WHERE Lipo = 2 ORDER BY Data DESC, ID DESC",
+         "SELECT ID FROM LipoLog WHERE Lipo = 2 ORDER BY Data DESC NULLS LAST, ID DESC NULLS "
+         "LAST"},
+        {"SELECT a FROM LipoLog LEFT JOIN Lipo ON Lipo.ID = LipoLog.Lipo "
+         "ORDER BY LipoLog.Lipo, Lipo.M",
+         "SELECT a FROM LipoLog LEFT JOIN Lipo ON Lipo.ID = LipoLog.Lipo "
+         "ORDER BY LipoLog.Lipo ASC NULLS FIRST, Lipo.M ASC NULLS FIRST"},
+        // SQLite's LIKE: ASCII letters of either case, no escape character.
+        {"SELECT ID FROM Lipo WHERE M LIKE 'Zeta\\%'",
+         "SELECT ID FROM Lipo WHERE M ILIKE 'Zeta\\%' ESCAPE '' ORDER BY ID"},
+    };
+    for (const auto &[sql, expected] : cases)
+        EXPECT_EQ(platform::engine::toServerDialect(QString::fromUtf8(sql)).toStdString(),
+                  expected);
+}
+
+} // namespace
