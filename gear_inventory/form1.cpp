@@ -11,6 +11,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
 #include "platform/store/recordset.h"
@@ -152,6 +153,7 @@ void Form1::connectEvents()
     separator->setSeparator(true);
     m_list1->addAction(separator);
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
+    platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
@@ -171,6 +173,8 @@ void Form1::connectEvents()
 
 void Form1::startUp()
 {
+    setWindowTitle(platform::titleWithDatabase(QStringLiteral("Rodavo v1.1"),
+                                               m_database.driveFolder()));
     runOperation(m_label1, [this] {
         emptyEditFields();
         m_option3->setChecked(true);
@@ -180,6 +184,14 @@ void Form1::startUp()
         listGears(statements::allByModule, Layout::FullList);
         showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
+}
+
+void Form1::databaseChanged()
+{
+    m_database.databaseChanged();
+    clearRecordLists();
+    m_combo1->setText(QString());
+    startUp();
 }
 
 void Form1::selectRecord()

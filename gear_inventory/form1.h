@@ -46,6 +46,9 @@ private:
 
     // The operations of the window's events.
     void startUp();
+    // The computer now uses another database ("Database della squadra…"): the window starts
+    // on it as it does when it opens.
+    void databaseChanged();
     void selectRecord();
     // The type and module options follow the texts of the type and module fields; run on a
     // pick from those fields, and by DELETE.

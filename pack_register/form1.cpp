@@ -10,6 +10,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
 #include "platform/store/recordset.h"
@@ -156,6 +157,7 @@ void Form1::setUpTabOrder()
 void Form1::connectEvents()
 {
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
+    platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
         platform::installKeyFilter(field, platform::isDigitKey);
@@ -176,6 +178,8 @@ void Form1::connectEvents()
 
 void Form1::startUp()
 {
+    setWindowTitle(platform::titleWithDatabase(QStringLiteral("Celvane v2.0"),
+                                               m_database.driveFolder()));
     runOperation(m_label1, [this] {
         emptyFields({m_text1, m_combo3, m_combo2, m_text4, m_text3, m_combo4});
         m_graphState = GraphState::A;
@@ -185,6 +189,15 @@ void Form1::startUp()
         listPacks(statements::startUp);
         showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
+}
+
+void Form1::databaseChanged()
+{
+    m_database.databaseChanged();
+    m_combo1->clear();
+    m_list1->clear();
+    m_combo1->setText(QString());
+    startUp();
 }
 
 void Form1::selectPack()

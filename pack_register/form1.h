@@ -44,6 +44,9 @@ private:
 
     // The operations of the window's events.
     void startUp();
+    // The computer now uses another database ("Database della squadra…"): the window starts
+    // on it as it does when it opens.
+    void databaseChanged();
     void selectPack();
     void loadAll();
     void save();

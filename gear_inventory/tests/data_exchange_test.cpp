@@ -138,7 +138,7 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     for (const QAction *action : list->actions())
         texts << action->text();
     EXPECT_EQ(texts, (QStringList{"Scorta minima…", "Da ordinare…", "", "Esporta in CSV…",
-                                  "Copia di sicurezza…"}));
+                                  "Copia di sicurezza…", "Database della squadra…"}));
 
     const QString csv = drive.path() + "/ingranaggi.csv";
     const QString copy = drive.path() + "/copia.sqlite";

@@ -25,6 +25,14 @@ void DatabaseSlots::openNew()
     m_mark.set(connection);
 }
 
+void DatabaseSlots::databaseChanged()
+{
+    recordset = Recordset();
+    connection = Connection();
+    m_presence = Connection();
+    m_mark.clear();
+}
+
 void DatabaseSlots::forEachRow(const QString &query,
                                const std::function<void(const Recordset &)> &onRow)
 {

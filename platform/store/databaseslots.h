@@ -26,6 +26,9 @@ public:
     // window lives, idle, and sets the presence mark, so that a restore can tell that a
     // program uses the file.
     void openNew();
+    // The computer now uses another database: the idle connection and the presence mark of
+    // the earlier one are let go, and the next openNew() takes them on the new one.
+    void databaseChanged();
     // Opens the recordset on query over the open connection, gives each row to onRow, then
     // closes the recordset and the connection.
     void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);

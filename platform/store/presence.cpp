@@ -67,7 +67,12 @@ bool isMarkedPresent(const QString &databasePath)
 
 PresenceMark::~PresenceMark()
 {
-    sqlite3_close_v2(m_db);
+    clear();
+}
+
+void PresenceMark::clear()
+{
+    sqlite3_close_v2(std::exchange(m_db, nullptr));
 }
 
 void PresenceMark::set(const Connection &connection)

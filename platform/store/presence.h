@@ -22,6 +22,8 @@ public:
     // Marks the database of the open connection, once. A mark that cannot be made is no
     // failure: it only helps a restore.
     void set(const Connection &connection);
+    // Lets the mark go.
+    void clear();
 
 private:
     sqlite3 *m_db = nullptr;

@@ -62,12 +62,16 @@ private:
     QString m_name;
 };
 
+// A setting of the test server's connection string ("port", "password"...).
+inline QString testServerSetting(const QString &keyword)
+{
+    return qEnvironmentVariable("TKX_TEST_POSTGRES").section(keyword + u'=', 1).section(u' ', 0, 0);
+}
+
 // The test server's port, as the messages name it.
 inline QString testServerPort()
 {
-    return qEnvironmentVariable("TKX_TEST_POSTGRES")
-        .section(QStringLiteral("port="), 1)
-        .section(u' ', 0, 0);
+    return testServerSetting(QStringLiteral("port"));
 }
 
 #define SKIP_WITHOUT_SERVER(database)                                                        \

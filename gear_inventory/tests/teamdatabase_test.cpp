@@ -1,0 +1,153 @@
+// Rodavo on the team's server: chosen, tried and left from the list's menu; a server that is
+// away at start-up.
+
+#include "gear_inventory/form1.h"
+#include "platform/store/database.h"
+#include "platform/store/serverlogin.h"
+#include "platform/testkit/serverdatabase.h"
+#include "platform/testkit/testing.h"
+#include "platform/ui/pickcombobox.h"
+#include "platform/ui/serverdialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::testkit::itemsOf;
+using platform::testkit::ServerDatabase;
+using platform::testkit::TempDrive;
+using platform::testkit::testServerPort;
+using platform::testkit::testServerSetting;
+
+namespace {
+
+QString status(const gear_inventory::Form1 &window)
+{
+    return window.findChild<QLabel *>("Label1")->text();
+}
+
+// Opens "Database della squadra…" from the list's menu and fills its fields.
+platform::ServerDialog *openDialog(gear_inventory::Form1 &window, const QStringList &fields)
+{
+    window.findChild<QListWidget *>("List1")->findChild<QAction *>("DatabaseSquadra")->trigger();
+    auto *dialog = window.findChild<platform::ServerDialog *>("DatabaseSquadra");
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog)
+        return nullptr;
+    const char *names[] = {"Server", "Porta", "Database", "Utente", "Password"};
+    for (int i = 0; i < fields.size(); ++i)
+        dialog->findChild<QLineEdit *>(names[i])->setText(fields.at(i));
+    return dialog;
+}
+
+void click(QWidget *dialog, const char *button)
+{
+    dialog->findChild<QPushButton *>(button)->click();
+}
+
+class TeamDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!database.exists())
+            GTEST_SKIP() << "no test server (TKX_TEST_POSTGRES): ./tkx test starts one";
+        // Switching is from the file to the server and back.
+        SKIP_ON_SERVER();
+        qputenv("PGPASSFILE", passwords.filePath("pgpass").toUtf8());
+    }
+    void TearDown() override { qunsetenv("PGPASSFILE"); }
+
+    ServerDatabase database;
+    TempDrive drive;
+    QTemporaryDir passwords;
+};
+
+TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
+{
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    gear_inventory::Form1 window(drive.path());
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
+    EXPECT_EQ(itemsOf(window.findChild<QListWidget *>("List1")).size(), 1);
+    const QString password = testServerSetting("password");
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+
+    // A wrong password is said, never shown.
+    auto *dialog = openDialog(window, {"127.0.0.1", testServerPort(), database.name(), "tkx",
+                                       "sbagliata-77"});
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "Prova");
+    const QString refused = dialog->findChild<QLabel *>("Esito")->text();
+    EXPECT_EQ(refused, "Connessione non riuscita: password errata o mancante per l'utente tkx "
+                       "del database " + place);
+    dialog->findChild<QLineEdit *>("Password")->setText(password);
+    click(dialog, "Prova");
+    EXPECT_EQ(dialog->findChild<QLabel *>("Esito")->text(),
+              "Connessione riuscita: database " + place + ", con 0 ingranaggi e 0 pacchi");
+
+    // Chosen: the password goes to libpq's file, private to its owner, never to the setting.
+    click(dialog, "UsaServer");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1 — database " + place);
+    EXPECT_EQ(status(window), "Lista Completa");
+    EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
+    const QString passwordFile = passwords.filePath("pgpass");
+    EXPECT_EQ(platform::testkit::fileContents(passwordFile),
+              QStringLiteral("127.0.0.1:%1:%2:tkx:%3\n")
+                  .arg(testServerPort(), database.name(), password)
+                  .toUtf8());
+    EXPECT_EQ(QFile::permissions(passwordFile) & 0x0077, QFileDevice::Permissions());
+    EXPECT_FALSE(platform::testkit::fileContents(platform::suiteServerSettingPath(drive.path()))
+                     .contains(password.toUtf8()));
+
+    // The window works on the server, with the password from the file.
+    window.findChild<QLineEdit *>("Text1")->setText("19");
+    window.findChild<platform::PickComboBox *>("Combo3")->setText("48");
+    window.findChild<platform::PickComboBox *>("Combo2")->setText("P");
+    window.findChild<QLineEdit *>("Text4")->setText("2");
+    window.findChild<QPushButton *>("Command2")->click();
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+    EXPECT_EQ(database.exec("SELECT D || ' ' || M || ' ' || T || ' ' || QTY FROM Gears"),
+              "19 48 P 2");
+
+    // Back to the local file, which kept its gear.
+    dialog = openDialog(window, {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("Database")->text(), database.name());
+    click(dialog, "UsaFile");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
+    EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 1);
+}
+
+// Away at start-up, the server is named (never the password) and the window opens empty: it
+// never falls back to the local file, whose copy would be stale.
+TEST_F(TeamDatabase, AServerThatIsAwayIsSaidAndTheLocalFileIsNotUsed)
+{
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    const struct {
+        QString connection;
+        QString status;
+    } cases[] = {
+        {platform::ServerLogin{"127.0.0.1", "1", database.name(), "tkx"}.connectionString(),
+         "Errore: il server del database non risponde: " + database.name()
+             + " su 127.0.0.1:1"},
+        {platform::ServerLogin{"127.0.0.1", testServerPort(), "nessuno", "tkx"}
+                 .connectionString()
+             + " password=" + testServerSetting("password"),
+         "Errore: il database nessuno su 127.0.0.1:" + testServerPort() + " non c'è"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connection.toStdString());
+        platform::chooseSuiteServer(drive.path(), c.connection);
+        gear_inventory::Form1 window(drive.path());
+        EXPECT_EQ(status(window), c.status);
+        EXPECT_TRUE(window.windowTitle().startsWith("Rodavo v1.1 — database "));
+        EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// A computer's way in to the team's server, as the "Database della squadra" dialog takes it:
+// server, port, database and user. The password never goes into the suite's setting: libpq
+// reads it from its password file, where keepPassword() puts it.
+struct ServerLogin
+{
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+
+    // The login as a libpq connection string ("host='…' port='…' dbname='…' user='…'"). A
+    // host that is itself a connection string ("service=squadra", "postgresql://…") is kept
+    // as it is, with the other fields after it.
+    QString connectionString() const;
+    // The fields of a connection string that connectionString() wrote; a string of other
+    // words (a service, a URI) comes back whole as the host.
+    static ServerLogin fromConnectionString(const QString &connectionString);
+};
+
+// The password file that libpq reads: PGPASSFILE where set, else
+// %APPDATA%\postgresql\pgpass.conf on Windows and ~/.pgpass elsewhere.
+QString passwordFilePath();
+
+// Puts the password of login into libpq's password file, in place of an earlier one for the
+// same server, port, database and user (an empty field matches any), with the permissions
+// that libpq requires (only its owner may read it). The file is replaced in one step.
+void keepPassword(const ServerLogin &login, const QString &password);
+
+} // namespace platform

@@ -1,0 +1,165 @@
+#include "platform/ui/serverdialog.h"
+
+#include "platform/store/database.h"
+#include "platform/store/recordset.h"
+#include "platform/store/serverlogin.h"
+#include "platform/ui/operation.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+QLineEdit *field(QFormLayout *form, const QString &caption, const char *name,
+                 const QString &text)
+{
+    auto *edit = new QLineEdit(text, form->parentWidget());
+    edit->setObjectName(QLatin1String(name));
+    form->addRow(caption, edit);
+    return edit;
+}
+
+QPushButton *button(QLayout *row, const QString &text, const char *name)
+{
+    auto *pushButton = new QPushButton(text);
+    pushButton->setObjectName(QLatin1String(name));
+    pushButton->setAutoDefault(false);
+    row->addWidget(pushButton);
+    return pushButton;
+}
+
+} // namespace
+
+QString titleWithDatabase(const QString &title, const QString &driveFolder)
+{
+    if (suiteServer(driveFolder).isEmpty())
+        return title;
+    return title + QStringLiteral(" — database ") + suiteDatabaseShownName(driveFolder);
+}
+
+ServerDialog::ServerDialog(const QString &driveFolder, QWidget *parent)
+    : QDialog(parent), m_driveFolder(driveFolder)
+{
+    setObjectName(QStringLiteral("DatabaseSquadra"));
+    setWindowTitle(QStringLiteral("Database della squadra"));
+    const ServerLogin login = ServerLogin::fromConnectionString(suiteServer(driveFolder));
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(
+        QStringLiteral("Senza server i dati restano nel file di questo computer:\n%1")
+            .arg(QDir::toNativeSeparators(suiteDatabasePath(driveFolder))),
+        this);
+    layout->addWidget(intro);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    m_host = field(form, QStringLiteral("Server:"), "Server", login.host);
+    m_port = field(form, QStringLiteral("Porta:"), "Porta",
+                   login.port.isEmpty() ? QStringLiteral("5432") : login.port);
+    m_database = field(form, QStringLiteral("Database:"), "Database", login.database);
+    m_user = field(form, QStringLiteral("Utente:"), "Utente", login.user);
+    m_password = field(form, QStringLiteral("Password:"), "Password", QString());
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(QStringLiteral("quella già salvata"));
+    auto *where = new QLabel(QStringLiteral("La password va nel file delle password di "
+                                            "PostgreSQL (%1), non nelle impostazioni.")
+                                 .arg(QDir::toNativeSeparators(passwordFilePath())),
+                             this);
+    where->setWordWrap(true);
+    layout->addWidget(where);
+    if (!qEnvironmentVariableIsEmpty("TKX_DATABASE")) {
+        layout->addWidget(new QLabel(QStringLiteral("TKX_DATABASE è impostata e vale più di "
+                                                    "questa scelta."),
+                                     this));
+    }
+    m_outcome = new QLabel(this);
+    m_outcome->setObjectName(QStringLiteral("Esito"));
+    m_outcome->setWordWrap(true);
+    m_outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_outcome);
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    connect(button(buttons, QStringLiteral("Prova la connessione"), "Prova"),
+            &QPushButton::clicked, this, &ServerDialog::tryConnection);
+    connect(button(buttons, QStringLiteral("Usa il server"), "UsaServer"), &QPushButton::clicked,
+            this, &ServerDialog::useServer);
+    connect(button(buttons, QStringLiteral("Usa il file locale"), "UsaFile"),
+            &QPushButton::clicked, this, &ServerDialog::useLocalFile);
+    connect(button(buttons, QStringLiteral("Annulla"), "Annulla"), &QPushButton::clicked, this,
+            &QDialog::reject);
+}
+
+void ServerDialog::tryConnection()
+{
+    const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
+    QString connection = login.connectionString();
+    if (!m_password->text().isEmpty()) {
+        // Only for the try: the password is kept in libpq's file by "Usa il server".
+        QString password = m_password->text();
+        password.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+        connection += QStringLiteral(" password='") + password + u'\'';
+    }
+    m_outcome->setText(QStringLiteral("Connessione in corso…"));
+    m_outcome->repaint();
+    try {
+        Connection server;
+        server.openServer(connection);
+        Recordset counts;
+        counts.open(QStringLiteral("SELECT (SELECT COUNT(*) FROM Gears) AS G, "
+                                   "(SELECT COUNT(*) FROM Lipo) AS L"),
+                    server);
+        m_outcome->setText(QStringLiteral("Connessione riuscita: database %1, con %2 ingranaggi "
+                                          "e %3 pacchi")
+                               .arg(server.serverPlace(), counts.text(QStringLiteral("G")),
+                                    counts.text(QStringLiteral("L"))));
+    } catch (const Failure &failure) {
+        m_outcome->setText(QStringLiteral("Connessione non riuscita: ") + failure.description());
+    }
+}
+
+void ServerDialog::useServer()
+{
+    const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
+    try {
+        if (login.host.trimmed().isEmpty() && login.database.trimmed().isEmpty())
+            throw Failure(QStringLiteral("indicare almeno il server o il database"));
+        if (!m_password->text().isEmpty())
+            keepPassword(login, m_password->text());
+        chooseSuiteServer(m_driveFolder, login.connectionString());
+        accept();
+    } catch (const Failure &failure) {
+        m_outcome->setText(QStringLiteral("Scelta non salvata: ") + failure.description());
+    }
+}
+
+void ServerDialog::useLocalFile()
+{
+    try {
+        chooseSuiteServer(m_driveFolder, QString());
+        accept();
+    } catch (const Failure &failure) {
+        m_outcome->setText(QStringLiteral("Scelta non salvata: ") + failure.description());
+    }
+}
+
+void addServerMenu(QListWidget *list, const QString &driveFolder,
+                   const std::function<void()> &changed)
+{
+    auto *action = new QAction(QStringLiteral("Database della squadra…"), list);
+    action->setObjectName(QStringLiteral("DatabaseSquadra"));
+    QObject::connect(action, &QAction::triggered, list, [=] {
+        auto *dialog = new ServerDialog(driveFolder, list->window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::accepted, list, changed);
+        dialog->open();
+    });
+    list->addAction(action);
+}
+
+} // namespace platform
