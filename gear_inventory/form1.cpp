@@ -11,6 +11,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/livelists.h"
 #include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
@@ -154,6 +155,8 @@ void Form1::connectEvents()
     m_list1->addAction(separator);
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
     platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
+    new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
+                              [this] { showChangesOfOthers(); }, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
@@ -192,6 +195,23 @@ void Form1::databaseChanged()
     clearRecordLists();
     m_combo1->setText(QString());
     startUp();
+}
+
+void Form1::showChangesOfOthers()
+{
+    runOperation(m_label1, [this] {
+        // The lists as the window last filled them; the fields and the pick stay.
+        const QString picked = m_combo1->text();
+        const auto lastFill = m_lastFill;
+        clearRecordLists();
+        if (lastFill) {
+            m_database.openNew();
+            listGears(lastFill->first, lastFill->second);
+        }
+        m_combo1->setText(picked);
+        followStock();
+        showStatus(m_label1, platform::changedByAnotherComputer);
+    });
 }
 
 void Form1::selectRecord()
@@ -438,6 +458,7 @@ void Form1::clearRecordLists()
 {
     m_combo1->clear();
     m_list1->clear();
+    m_lastFill.reset();
 }
 
 std::array<std::pair<QRadioButton *, QString>, 4> Form1::moduleOptions() const
@@ -459,6 +480,7 @@ QString Form1::checkedModule() const
 
 void Form1::listGears(const QString &query, Layout layout)
 {
+    m_lastFill = {query, layout};
     platform::RecordLists lists(m_combo1, m_list1);
     // A statement that reads every column brings each gear's minimum with it; the others
     // leave the marks to a statement of their own. The place of Min: -1 when it is not read.

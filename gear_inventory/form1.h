@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <optional>
+
 #include <array>
 #include <utility>
 
@@ -49,6 +51,9 @@ private:
     // The computer now uses another database ("Database della squadra…"): the window starts
     // on it as it does when it opens.
     void databaseChanged();
+    // Another computer changed the gears on the team's server: the lists are read again as
+    // the window last filled them, the fields and the pick left as they are.
+    void showChangesOfOthers();
     void selectRecord();
     // The type and module options follow the texts of the type and module fields; run on a
     // pick from those fields, and by DELETE.
@@ -82,6 +87,8 @@ private:
     void followStock();
 
     platform::DatabaseSlots m_database;
+    // The statement and layout with which the lists were last filled, if they were.
+    std::optional<std::pair<QString, Layout>> m_lastFill;
 
     QListWidget *m_list1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/livelists.h"
 #include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
@@ -158,6 +159,8 @@ void Form1::connectEvents()
 {
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
     platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
+    new platform::ChangeWatch(m_database, {QStringLiteral("lipo")},
+                              [this] { showChangesOfOthers(); }, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
         platform::installKeyFilter(field, platform::isDigitKey);
@@ -194,10 +197,25 @@ void Form1::startUp()
 void Form1::databaseChanged()
 {
     m_database.databaseChanged();
-    m_combo1->clear();
-    m_list1->clear();
+    clearRecordLists();
     m_combo1->setText(QString());
     startUp();
+}
+
+void Form1::showChangesOfOthers()
+{
+    runOperation(m_label1, [this] {
+        // The lists as the window last filled them; the fields and the pick stay.
+        const QString picked = m_combo1->text();
+        const QString lastFill = m_lastFill;
+        clearRecordLists();
+        if (!lastFill.isEmpty()) {
+            m_database.openNew();
+            listPacks(lastFill);
+        }
+        m_combo1->setText(picked);
+        showStatus(m_label1, platform::changedByAnotherComputer);
+    });
 }
 
 void Form1::selectPack()
@@ -408,10 +426,12 @@ void Form1::clearRecordLists()
 {
     m_combo1->clear();
     m_list1->clear();
+    m_lastFill.clear();
 }
 
 void Form1::listPacks(const QString &query)
 {
+    m_lastFill = query;
     platform::RecordLists lists(m_combo1, m_list1);
     m_database.forEachRow(query, [&](const platform::Recordset &row) {
         const PackRow pack = currentPack(row);

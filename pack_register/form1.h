@@ -47,6 +47,9 @@ private:
     // The computer now uses another database ("Database della squadra…"): the window starts
     // on it as it does when it opens.
     void databaseChanged();
+    // Another computer changed the packs on the team's server: the lists are read again as
+    // the window last filled them, the fields and the pick left as they are.
+    void showChangesOfOthers();
     void selectPack();
     void loadAll();
     void save();
@@ -89,6 +92,8 @@ private:
     int pickerRowOf(qint64 pack) const;
 
     platform::DatabaseSlots m_database;
+    // The statement with which the lists were last filled, if they were.
+    QString m_lastFill;
     QString m_driveFolder;
     QStringList m_idParts;
     GraphState m_graphState = GraphState::A;

@@ -6,10 +6,14 @@
 #include "platform/store/serverlogin.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
+#include "platform/ui/livelists.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/serverdialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,6 +152,64 @@ TEST_F(TeamDatabase, AServerThatIsAwayIsSaidAndTheLocalFileIsNotUsed)
         EXPECT_TRUE(window.windowTitle().startsWith("Rodavo v1.1 — database "));
         EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Lets the event loop run until done() holds, or the time (five seconds) has passed.
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// Another computer's change shows in the open window at once, in the list as the window last
+// filled it; what the user typed and picked stays; the window's own changes are not
+// announced as another's.
+TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
+{
+    platform::chooseSuiteServer(drive.path(), database.connectionString());
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3'), "
+               "('87', '48', 'C', '1')");
+    gear_inventory::Form1 window(drive.path());
+    auto *list = window.findChild<QListWidget *>("List1");
+    window.findChild<QRadioButton *>("Option5")->setChecked(true); // module 48
+    window.findChild<QRadioButton *>("Option2")->setChecked(true); // pinions
+    window.findChild<QPushButton *>("Command6")->click();          // FIND
+    ASSERT_EQ(list->count(), 1);
+    auto *picker = window.findChild<platform::PickComboBox *>("Combo1");
+    picker->setText(platform::testkit::itemsOf(picker).value(0));
+    const QString picked = picker->text();
+    window.findChild<QLineEdit *>("Text1")->setText("77");
+
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('18', '48', 'P', '2')");
+    ASSERT_TRUE(waitFor([&] { return list->count() == 2; }));
+    EXPECT_TRUE(list->item(0)->text().contains("Denti \t18\t"))
+        << list->item(0)->text().toStdString();
+    EXPECT_EQ(status(window), platform::changedByAnotherComputer);
+    EXPECT_EQ(window.findChild<QLineEdit *>("Text1")->text(), "77");
+    EXPECT_EQ(picker->text(), picked);
+
+    // A spur gear is no pinion: the filtered list reads the same.
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('90', '48', 'C', '2')");
+    database.exec("DELETE FROM Gears WHERE D = '22'");
+    ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
+
+    // The window's own save is not another computer's.
+    window.findChild<QPushButton *>("Command4")->click(); // CLEAR
+    window.findChild<QLineEdit *>("Text1")->setText("40");
+    window.findChild<platform::PickComboBox *>("Combo3")->setText("48");
+    window.findChild<platform::PickComboBox *>("Combo2")->setText("P");
+    window.findChild<QLineEdit *>("Text4")->setText("1");
+    window.findChild<QPushButton *>("Command2")->click();
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+    // Its notice comes as soon as another's would: a moment's events show it, were it taken.
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
 }
 
 } // namespace

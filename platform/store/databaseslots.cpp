@@ -2,6 +2,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
+#include "platform/store/serverconnection.h"
 
 namespace platform {
 
@@ -13,16 +14,44 @@ void DatabaseSlots::openNew()
     // Read-only, so that it never lends the file to a writer: a file that cannot be written
     // stays refused to writes.
     if (!m_presence.isOpen()) {
-        // Only a help for a restore: a file that it cannot join is no failure of the window.
+        // Only a help for a restore, and on the server the listener of other programs'
+        // changes: a database that it cannot join is no failure of the window.
         try {
             m_presence = openSuiteDatabaseReadOnly(m_driveFolder);
             // A connection shows only after its first read, which joins it to the log.
             m_presence.hasTable(QStringLiteral("Gears"));
+            if (ServerConnection *server = m_presence.server()) {
+                server->listen();
+                if (m_listenerOpened)
+                    m_listenerOpened();
+            }
         } catch (const DatabaseError &) {
             m_presence.close();
         }
     }
     m_mark.set(connection);
+}
+
+int DatabaseSlots::changeSocket() const
+{
+    return m_presence.server() ? m_presence.server()->socket() : -1;
+}
+
+bool DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
+{
+    ServerConnection *server = m_presence.server();
+    if (!server)
+        return false;
+    const std::optional<QStringList> changed = server->takeChangesOfOthers();
+    if (!changed) {
+        m_presence.close();
+        return false;
+    }
+    for (const QString &table : *changed) {
+        if (tables.contains(table))
+            return true;
+    }
+    return false;
 }
 
 void DatabaseSlots::databaseChanged()

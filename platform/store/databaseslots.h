@@ -22,13 +22,22 @@ public:
     Recordset recordset;
 
     // Puts a new connection and a new recordset in the slots and opens the connection on the
-    // shared database file. The first open also opens a connection that stays open while the
+    // shared database. The first open also opens a connection that stays open while the
     // window lives, idle, and sets the presence mark, so that a restore can tell that a
-    // program uses the file.
+    // program uses the database; on the server that connection listens for the changes of
+    // other programs.
     void openNew();
     // The computer now uses another database: the idle connection and the presence mark of
     // the earlier one are let go, and the next openNew() takes them on the new one.
     void databaseChanged();
+    // On the server: the socket of the idle connection, on which the notices of other
+    // programs' changes arrive (-1 on the file, or before the first openNew()), and whether
+    // another program changed one of the tables (in lower case) since the last call. A lost
+    // idle connection is let go; the next openNew() listens again.
+    int changeSocket() const;
+    bool takeChangesOfOthers(const QStringList &tables);
+    // Runs each time openNew() opens a new idle connection on the server.
+    void setListenerOpened(std::function<void()> opened) { m_listenerOpened = std::move(opened); }
     // Opens the recordset on query over the open connection, gives each row to onRow, then
     // closes the recordset and the connection.
     void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
@@ -37,6 +46,7 @@ private:
     QString m_driveFolder;
     Connection m_presence;
     PresenceMark m_mark;
+    std::function<void()> m_listenerOpened;
 };
 
 } // namespace platform

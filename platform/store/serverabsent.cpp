@@ -45,6 +45,21 @@ ServerRows ServerConnection::query(const QString &, const QVariantList &)
     closed();
 }
 
+void ServerConnection::listen()
+{
+    closed();
+}
+
+int ServerConnection::socket() const
+{
+    return -1;
+}
+
+std::optional<QStringList> ServerConnection::takeChangesOfOthers()
+{
+    return std::nullopt;
+}
+
 bool ServerConnection::isOpen() const
 {
     return false;

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,16 @@ constexpr int oldestServerVersion = 120000;
 // The advisory lock under which a program makes or updates the suite's tables, so that two
 // programs opening an empty database at once do not both make them.
 constexpr qint64 schemaLock = 0x746b78;
+
+// The name under which this program's connections show on the server ("tkx-" and a token of
+// the running program): a change notice names it, so that a window tells its own program's
+// changes from those of others.
+const QString &processName()
+{
+    static const QString name =
+        QStringLiteral("tkx-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return name;
+}
 
 QString fromServer(const char *text)
 {
@@ -237,7 +248,8 @@ const QList<ServerObject> &serverObjects()
         // once per statement, when its transaction commits.
         QStringList notify = {QStringLiteral(
             "CREATE OR REPLACE FUNCTION tkx_notify() RETURNS trigger LANGUAGE plpgsql AS $$ "
-            "BEGIN PERFORM pg_notify('%1', TG_TABLE_NAME); RETURN NULL; END $$")
+            "BEGIN PERFORM pg_notify('%1', lower(TG_TABLE_NAME) || ' ' "
+            "|| current_setting('application_name')); RETURN NULL; END $$")
                                   .arg(serverChangeChannel)};
         for (const TableLayout &table : suiteTables()) {
             notify << QStringLiteral("CREATE TRIGGER tkx_notify_%1 AFTER INSERT OR UPDATE OR "
@@ -387,7 +399,8 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // says otherwise. The server lists the connection as the suite's.
     const QByteArray expanded = connectionString.toUtf8();
     const char *keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    const char *values[] = {"10", "tkx", expanded.constData(), nullptr};
+    const QByteArray program = processName().toUtf8();
+    const char *values[] = {"10", program.constData(), expanded.constData(), nullptr};
     pg_conn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(QStringLiteral("memoria esaurita per la connessione al database"));
@@ -571,6 +584,30 @@ ServerRows ServerConnection::query(const QString &sql, const QVariantList &value
     }
     PQclear(result);
     return rows;
+}
+
+void ServerConnection::listen()
+{
+    execute(QStringLiteral("LISTEN ") + serverChangeChannel);
+}
+
+int ServerConnection::socket() const
+{
+    return m_conn ? PQsocket(m_conn) : -1;
+}
+
+std::optional<QStringList> ServerConnection::takeChangesOfOthers()
+{
+    if (!m_conn || !PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+        return std::nullopt;
+    QStringList tables;
+    while (PGnotify *notice = PQnotifies(m_conn)) {
+        const QString payload = QString::fromUtf8(notice->extra);
+        if (payload.section(u' ', 1) != processName())
+            tables << payload.section(u' ', 0, 0);
+        PQfreemem(notice);
+    }
+    return tables;
 }
 
 bool ServerConnection::isOpen() const

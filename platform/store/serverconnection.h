@@ -63,6 +63,14 @@ public:
     // The rows of one query with its columns and their kinds; parameters as execute() binds
     // them.
     ServerRows query(const QString &sql, const QVariantList &values = {});
+    // Listens for the notices of changes to the suite's tables (serverChangeChannel).
+    void listen();
+    // The connection's socket, on which the notices arrive, or -1.
+    int socket() const;
+    // The tables (in lower case) that other programs changed since the last call, from what
+    // has arrived on the socket, without waiting; nullopt when the connection is lost. The
+    // changes of this running program are left out.
+    std::optional<QStringList> takeChangesOfOthers();
     // Whether the connection is open and still reaches the server.
     bool isOpen() const;
     // Where the connection goes, as the user knows it: "database su server:porta".

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/store/databaseslots.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace platform {
+
+// The status of a window whose lists were read again after another computer's change.
+inline const QString changedByAnotherComputer =
+    QStringLiteral("Un altro computer ha cambiato i dati: elenco aggiornato");
+
+// Reads a window's lists again when another program changes one of its tables on the team's
+// server, within moments and with no polling: the server notifies the window's idle
+// connection (DatabaseSlots), whose socket Qt's event loop watches. Nothing on the file.
+class ChangeWatch : public QObject
+{
+public:
+    // tables: the tables that the window lists, in lower case; changed() reads them again.
+    ChangeWatch(DatabaseSlots &database, QStringList tables, std::function<void()> changed,
+                QObject *parent);
+
+private:
+    // Watches the socket of the idle connection that the slots have now.
+    void follow();
+    void arrived();
+    void stop();
+
+    DatabaseSlots &m_slots;
+    QStringList m_tables;
+    std::function<void()> m_changed;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace platform
