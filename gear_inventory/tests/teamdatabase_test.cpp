@@ -49,6 +49,16 @@ platform::ServerDialog *openDialog(gear_inventory::Form1 &window, const QStringL
     return dialog;
 }
 
+// Types a gear's tooth count, module, type and quantity and clicks SAVE.
+void save(gear_inventory::Form1 &window, const QStringList &fields)
+{
+    window.findChild<QLineEdit *>("Text1")->setText(fields.value(0));
+    window.findChild<platform::PickComboBox *>("Combo3")->setText(fields.value(1));
+    window.findChild<platform::PickComboBox *>("Combo2")->setText(fields.value(2));
+    window.findChild<QLineEdit *>("Text4")->setText(fields.value(3));
+    window.findChild<QPushButton *>("Command2")->click();
+}
+
 void click(QWidget *dialog, const char *button)
 {
     dialog->findChild<QPushButton *>(button)->click();
@@ -109,11 +119,7 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
                      .contains(password.toUtf8()));
 
     // The window works on the server, with the password from the file.
-    window.findChild<QLineEdit *>("Text1")->setText("19");
-    window.findChild<platform::PickComboBox *>("Combo3")->setText("48");
-    window.findChild<platform::PickComboBox *>("Combo2")->setText("P");
-    window.findChild<QLineEdit *>("Text4")->setText("2");
-    window.findChild<QPushButton *>("Command2")->click();
+    save(window, {"19", "48", "P", "2"});
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");
     EXPECT_EQ(database.exec("SELECT D || ' ' || M || ' ' || T || ' ' || QTY FROM Gears"),
               "19 48 P 2");
@@ -201,11 +207,7 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
 
     // The window's own save is not another computer's.
     window.findChild<QPushButton *>("Command4")->click(); // CLEAR
-    window.findChild<QLineEdit *>("Text1")->setText("40");
-    window.findChild<platform::PickComboBox *>("Combo3")->setText("48");
-    window.findChild<platform::PickComboBox *>("Combo2")->setText("P");
-    window.findChild<QLineEdit *>("Text4")->setText("1");
-    window.findChild<QPushButton *>("Command2")->click();
+    save(window, {"40", "48", "P", "1"});
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");
     // Its notice comes as soon as another's would: a moment's events show it, were it taken.
     waitFor([] { return false; }, 500);
