@@ -340,7 +340,6 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
 
 TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
 {
-    SKIP_ON_SERVER();
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "the Windows programs keep their data on drive C: itself, which a test "
                     "cannot move to a folder of its own";
@@ -358,8 +357,7 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
         << run.err.toStdString();
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"4"}}));
 
-    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (12, 'a,\"b\"' || char(13, 10) || "
-               "'più Ω', 'P', 1)");
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (12, 'a,\"b\"\r\npiù Ω', 'P', 1)");
     const QString csv = drive.path() + "/g.csv";
     run = rodavo(drive, {"--export-csv", csv});
     EXPECT_EQ(run.exitCode, 0);

@@ -123,7 +123,7 @@ QString counted(qint64 count, const char *one, const char *many)
 
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName, int timeLimitMs,
-                             QString program)
+                             QString program, const QString &server)
 {
     if (program.isEmpty())
         program = importProgram();
@@ -132,10 +132,20 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The import program takes the server from its environment, as the programs do.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (server.isEmpty())
+        environment.remove(QStringLiteral("TKX_DATABASE"));
+    else
+        environment.insert(QStringLiteral("TKX_DATABASE"), server);
+    process.setProcessEnvironment(environment);
     const QStringList arguments{rule == ImportRule::IntoUnusedDatabase ? QStringLiteral("unused")
                                                                        : QStringLiteral("empty"),
                                 accessFile, databaseFile, sourceName};
-    const std::optional<Holding> before = holding(databaseFile);
+    // What a program that ended without its answer left is told by the file; on the server
+    // such an end is a failure, and its transaction left nothing.
+    const QString heldBy = server.isEmpty() ? databaseFile : QString();
+    const std::optional<Holding> before = holding(heldBy);
     // A second before the start, for file times kept to the second.
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     if (!startChildProgram(process, program, arguments))
@@ -144,7 +154,7 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     if (!process.waitForFinished(timeLimitMs)) {
         process.kill();
         process.waitForFinished();
-        return endedWithoutAnswer(before, databaseFile, started,
+        return endedWithoutAnswer(before, heldBy, started,
                                   QStringLiteral("la lettura non è finita entro %1 secondi "
                                                  "(file danneggiato?)").arg(timeLimitMs / 1000));
     }
@@ -153,7 +163,7 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
     // A Windows program's lines end in CR LF.
     const QString answer = lines.isEmpty() ? QString() : lines.last().trimmed();
     if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty()) {
-        return endedWithoutAnswer(before, databaseFile, started,
+        return endedWithoutAnswer(before, heldBy, started,
                                   QStringLiteral("la lettura del file si è interrotta "
                                                  "(file danneggiato)"));
     }

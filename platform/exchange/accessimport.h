@@ -22,9 +22,12 @@ struct AccessImport
 // so that whatever a damaged file does, the import fails after at most timeLimitMs and the
 // calling program goes on. A program that ends without its answer after its transaction
 // committed gives what the database now holds. program: another import program (tests).
+// server: the team's server to import onto instead of the file (its report still goes beside
+// databaseFile).
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName,
-                             int timeLimitMs = 30000, QString program = {});
+                             int timeLimitMs = 30000, QString program = {},
+                             const QString &server = {});
 
 // At a program's start: when the Access file of the connection string exists under
 // driveFolder and the database has never held a record (or does not exist yet), imports the

@@ -9,6 +9,7 @@
 
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accesstransfer.h"
+#include "platform/store/serverconnection.h"
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
 
@@ -62,13 +63,15 @@ int main(int argc, char *argv[])
                           : platform::ImportRule::IntoEmptyTables;
     const QString accessFile = arguments.at(2);
     const QString databaseFile = arguments.at(3);
+    // The team's server, when the import goes there (the report still goes beside the file).
+    const QString server = qEnvironmentVariable("TKX_DATABASE");
     try {
         // The whole file is read before the database is touched: a file that fails to read
         // leaves nothing behind.
         const platform::AccessContents contents =
             platform::readAccessFile(accessFile, &platform::isImportedTable);
         const platform::ImportSummary summary =
-            platform::importAccessContents(contents, databaseFile, rule);
+            platform::importAccessContents(contents, databaseFile, rule, server);
         if (!summary.imported) {
             answer(QStringLiteral("not-empty"));
             return 0;
@@ -82,8 +85,10 @@ int main(int argc, char *argv[])
         QString reportProblem;
         try {
             const QString sourcePath = QFileInfo(accessFile).absoluteFilePath();
-            writeReport(reportFile, platform::importReport(summary, arguments.at(4), sourcePath,
-                                                           databaseFile));
+            const QString database =
+                server.isEmpty() ? databaseFile : platform::serverPlace(server);
+            writeReport(reportFile,
+                        platform::importReport(summary, arguments.at(4), sourcePath, database));
         } catch (const platform::Failure &failure) {
             reportProblem = u' ' + failure.description().simplified();
         }

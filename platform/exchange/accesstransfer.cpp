@@ -3,6 +3,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
+#include "platform/store/serverconnection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,6 +96,13 @@ QString listOrNone(const QStringList &items)
 
 bool isUnusedDatabase(const Connection &connection)
 {
+    // On the server, a sequence that gave an ID marks a used database.
+    if (connection.isOnServer()) {
+        return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM pg_sequences "
+                                                   "WHERE schemaname = current_schema() "
+                                                   "AND last_value IS NOT NULL)"),
+                      connection);
+    }
     // sqlite_sequence keeps the highest ID that each table ever gave, deleted records
     // included; user_version marks a database that an import filled, even with nothing.
     return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM sqlite_sequence) "
@@ -109,7 +117,7 @@ bool isImportedTable(const QString &accessTable)
 }
 
 ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
-                                   ImportRule rule)
+                                   ImportRule rule, const QString &server)
 {
     ImportSummary summary;
     QList<std::pair<const TableLayout *, QList<QVariantList>>> imports;
@@ -135,10 +143,15 @@ ImportSummary importAccessContents(const AccessContents &contents, const QString
     }
 
     Connection connection;
-    connection.openPath(databasePath);
+    if (server.isEmpty())
+        connection.openPath(databasePath);
+    else
+        connection.openServer(server);
     // The write lock first, then the check: a program that saves meanwhile waits, and one that
     // imported meanwhile is seen.
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (connection.isOnServer())
+        connection.execute(QStringLiteral("LOCK TABLE Gears, Lipo IN EXCLUSIVE MODE"));
     if (!allowedBy(rule, connection)) {
         connection.execute(QStringLiteral("ROLLBACK"));
         return summary;
@@ -147,7 +160,12 @@ ImportSummary importAccessContents(const AccessContents &contents, const QString
         const qint64 added = connection.executeForEach(insertStatement(*layout), rows);
         (layout->name == QLatin1String("Gears") ? summary.gears : summary.packs) = added;
     }
-    connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(importedMark));
+    if (ServerConnection *onServer = connection.server()) {
+        for (const auto &[layout, rows] : imports)
+            followHighestId(*onServer, layout->name);
+    } else {
+        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(importedMark));
+    }
     connection.execute(QStringLiteral("COMMIT"));
     summary.imported = true;
     return summary;

@@ -41,12 +41,13 @@ bool isUnusedDatabase(const Connection &connection);
 bool isImportedTable(const QString &accessTable);
 
 // Puts the Gears and Lipo rows of an Access file into the database file at databasePath
-// (created with its tables when missing), keeping each record's ID, in one transaction: all
-// rows or none. Texts are stored as they are; a text in a whole-number column is stored as
+// (created with its tables when missing), or onto the team's server that server names,
+// keeping each record's ID (the next IDs after the highest), in one transaction: all rows or
+// none. Texts are stored as they are; a text in a whole-number column is stored as
 // the column stores that text typed in a window. When the rule does not allow the import,
 // nothing changes and the summary says so. A failure of the database is a DatabaseError.
 ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
-                                   ImportRule rule);
+                                   ImportRule rule, const QString &server = {});
 
 // The plain-text report of an import from sourceName (as the user knows the file) found at
 // sourcePath into databasePath.

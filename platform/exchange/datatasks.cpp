@@ -17,32 +17,22 @@ namespace platform {
 
 namespace {
 
-// The tasks that work on the database file itself refuse while this computer uses the
-// server, rather than change a file that the programs do not read.
-void refuseOnServer(const QString &driveFolder, const QString &task)
-{
-    if (const QString server = suiteServer(driveFolder); !server.isEmpty()) {
-        throw Failure(QStringLiteral("%1 funziona solo con il database locale, e questo "
-                                     "computer usa il database %2")
-                          .arg(task, suiteDatabaseShownName(driveFolder)));
-    }
-}
-
 QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
-    refuseOnServer(driveFolder, QStringLiteral("l'importazione"));
     if (!QFileInfo(file).isFile())
         throw Failure(QStringLiteral("file non trovato: ") + shownPath(file));
     const QString database = suiteDatabasePath(driveFolder);
-    const AccessImport import = runAccessImport(QFileInfo(file).absoluteFilePath(), database,
-                                                ImportRule::IntoEmptyTables, shownPath(file));
+    const QString shownDatabase = suiteDatabaseShownName(driveFolder);
+    const AccessImport import =
+        runAccessImport(QFileInfo(file).absoluteFilePath(), database,
+                        ImportRule::IntoEmptyTables, shownPath(file), 30000, QString(),
+                        suiteServer(driveFolder));
     switch (import.outcome) {
     case AccessImport::Outcome::Imported:
-        return importedMessage(import, shownPath(file))
-               + QStringLiteral(" in ") + QDir::toNativeSeparators(database);
+        return importedMessage(import, shownPath(file)) + QStringLiteral(" in ") + shownDatabase;
     case AccessImport::Outcome::NotEmpty:
         throw Failure(QStringLiteral("il database contiene già dei record: nulla è stato "
-                                     "importato (") + QDir::toNativeSeparators(database) + u')');
+                                     "importato (") + shownDatabase + u')');
     case AccessImport::Outcome::Failed:
         break;
     }
@@ -52,10 +42,14 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
 
 QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 {
-    refuseOnServer(driveFolder, QStringLiteral("il ripristino"));
     const QString database = suiteDatabasePath(driveFolder);
+    const QString server = suiteServer(driveFolder);
+    // The rows that a restore replaces on the server are kept beside the local file.
     const RestoreOutcome restored =
-        restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database);
+        server.isEmpty()
+            ? restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database)
+            : restoreServerDatabase(QFileInfo(file).absoluteFilePath(), server,
+                                    QFileInfo(database).absolutePath());
     QString message = QStringLiteral("Database ripristinato da ") + shownPath(file);
     if (!restored.kept.isEmpty())
         message += QStringLiteral("; il precedente è in ") + shownPath(restored.kept);

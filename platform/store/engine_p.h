@@ -89,7 +89,7 @@ void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName);
 // no value as a null QVariant.
 QVariant serverValue(const ServerRows &rows, qsizetype row, int column);
 
-// ---- serverbackup.cpp
+// ---- servercopy.cpp
 
 // Copies one snapshot of the suite's tables on the server into the file at path (new, or
 // reserved empty) as a database file of the suite's layout, IDs and the next IDs kept;

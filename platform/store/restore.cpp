@@ -2,6 +2,7 @@
 
 #include "platform/store/engine_p.h"
 #include "platform/store/schema.h"
+#include "platform/store/serverconnection.h"
 #include "platform/store/restore.h"
 
 #include <QDateTime>
@@ -289,6 +290,54 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
         outcome.kept = keepReplaced(target, databasePath);
     replaceFile(part, target, databasePath);
     dropPart.dismiss();
+    return outcome;
+}
+
+RestoreOutcome restoreServerDatabase(const QString &source, const QString &connectionString,
+                                     const QString &keptFolder)
+{
+    if (!QFileInfo(source).isFile())
+        refuse(QStringLiteral("file non trovato"), source);
+    checkSource(source);
+    Connection server;
+    server.openServer(connectionString);
+    const QString database = server.serverPlace();
+    const auto refuseWhileInUse = [&] {
+        if (server.isSharedWithOthers()) {
+            throw DatabaseError(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane "
+                                               "e riprovare: ")
+                                + database);
+        }
+    };
+    refuseWhileInUse();
+    if (!QDir().mkpath(keptFolder))
+        refuse(whyNotWritten(keptFolder), keptFolder);
+
+    // The rows to bring, in today's layout, checked whole before the server is touched.
+    RestoreOutcome outcome;
+    const QString part = reservePartFile(QDir(keptFolder).filePath(QStringLiteral("DB.sqlite")));
+    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    outcome.leftOut = buildFromRows(source, part, database);
+    outcome.kept = reserveKeptName(keptFolder);
+    auto dropKept = qScopeGuard([&] { QFile::remove(outcome.kept); });
+    server.backupTo(outcome.kept);
+
+    Connection rows;
+    rows.openPathReadOnly(part);
+    ServerConnection &target = *server.server();
+    // No other program may start writing meanwhile; one that connected since is refused.
+    beginWithSuiteTablesLocked(target, QStringLiteral("ACCESS EXCLUSIVE"));
+    refuseWhileInUse();
+    for (auto table = suiteTables().crbegin(); table != suiteTables().crend(); ++table)
+        target.execute(QStringLiteral("DELETE FROM ") + table->name);
+    try {
+        copyRowsToServer(rows, target);
+    } catch (const Failure &failure) {
+        throw DatabaseError(failure.description() + QStringLiteral("; il database è come prima: ")
+                            + database);
+    }
+    target.execute(QStringLiteral("COMMIT"));
+    dropKept.dismiss();
     return outcome;
 }
 

@@ -23,4 +23,11 @@ struct RestoreOutcome
 // database open, and when source is the database itself.
 RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath);
 
+// Replaces every row of the suite's tables on the team's server that connectionString names
+// by the rows of the database file source (checked as above), IDs kept and the next IDs after
+// the highest, in one transaction. The rows that it replaces are kept first as a backup file
+// in keptFolder. Refused while another program is connected to that database.
+RestoreOutcome restoreServerDatabase(const QString &source, const QString &connectionString,
+                                     const QString &keptFolder);
+
 } // namespace platform

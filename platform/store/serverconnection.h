@@ -85,6 +85,20 @@ private:
     QSet<quint64> m_typedTextColumns;
 };
 
+// Begins a transaction that holds the suite's tables locked in the lock mode named ("EXCLUSIVE":
+// others may read but not write; "ACCESS EXCLUSIVE": nor read).
+void beginWithSuiteTablesLocked(ServerConnection &server, const QString &mode);
+
+// Makes the next ID that the server gives for table follow the highest one it holds, after
+// rows that came with their IDs.
+void followHighestId(ServerConnection &server, const QString &table);
+
+// Copies every row of the suite's tables from the database file of `file` onto the server, in
+// the server's open transaction, IDs kept and the next IDs after the highest; gives how many
+// rows of each table came, in the order of suiteTables(). A row that the server refuses stops
+// the copy with a Failure that names the record.
+QList<qint64> copyRowsToServer(const Connection &file, ServerConnection &server);
+
 // Where a connection string points, as the user knows it ("database su server:porta"),
 // read from the string alone; the string itself where libpq cannot read it.
 QString serverPlace(const QString &connectionString);

@@ -1,4 +1,5 @@
 #include "platform/store/recordset.h"
+#include "platform/store/restore.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/statement.h"
 #include "platform/testkit/serverdatabase.h"
@@ -191,4 +192,45 @@ TEST(Server, TheSameStatementsGiveTheSameRowsAsTheFile)
     }
     // The next ID follows the highest ever given, a deleted one included.
     EXPECT_EQ(rowsOf(server, "SELECT MAX(ID) FROM Gears"), (QList<QStringList>{{"qlonglong:7"}}));
+}
+
+// A restore onto the server replaces every row in one transaction, IDs kept and the next ID
+// after the highest, after keeping what it replaces as a backup file; it is refused while
+// another program is connected, and the server's rows stay.
+TEST(Server, ARestoreReplacesTheRowsUnlessAnotherProgramIsConnected)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    testkit::TempDrive drive;
+    const QString backup = testkit::databaseFileWith(
+        drive.path() + "/backup.sqlite",
+        {"INSERT INTO Gears (ID, D, M, T, QTY) VALUES (5, 'x''1', '48', 'P', 2)",
+         "INSERT INTO Lipo (ID, M) VALUES (9, 'Orion')",
+         "INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (9, '2026-01-02', 'Carica', 4000)"});
+    Connection server;
+    server.openServer(database.connectionString());
+    server.execute("INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");
+    const QString kept = drive.path() + "/kept";
+
+    const QString place = server.serverPlace();
+    EXPECT_EQ(testkit::failureOf([&] {
+                  restoreServerDatabase(backup, database.connectionString(), kept);
+              }),
+              "il database è in uso: chiudere Rodavo e Celvane e riprovare: " + place);
+    EXPECT_EQ(database.exec("SELECT string_agg(D, ',') FROM Gears"), "19");
+    server.close();
+
+    const RestoreOutcome outcome =
+        restoreServerDatabase(backup, database.connectionString(), kept);
+    EXPECT_EQ(database.exec("SELECT string_agg(ID || ' ' || D, ',') FROM Gears"), "5 x'1");
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM LipoLog WHERE Lipo = 9"), "1");
+    server.openServer(database.connectionString());
+    server.execute("INSERT INTO Gears (D) VALUES ('20')");
+    EXPECT_EQ(database.exec("SELECT MAX(ID) FROM Gears"), "6");
+    // What it replaced is kept, as a backup file of the suite.
+    Connection replaced;
+    replaced.openPathReadOnly(outcome.kept);
+    Recordset gears;
+    gears.open("SELECT ID, D FROM Gears", replaced);
+    EXPECT_EQ(gears.text("ID") + ' ' + gears.text("D"), "1 19");
 }

@@ -1,15 +1,73 @@
 #include "platform/store/engine_p.h"
 #include "platform/store/files.h"
+#include "platform/store/recordset.h"
 #include "platform/store/schema.h"
 #include "platform/store/serverconnection.h"
 
 #include <QFile>
 #include <QScopeGuard>
 
-// A backup of the server: the same SQLite file that a backup of the local file gives, so that
-// one restore takes either.
+// Copies between the team's server and a database file: a backup of the server is the same
+// SQLite file that a backup of the local file gives, so that one restore takes either; the
+// rows of a file go onto the server when a team moves there or restores a backup.
 
-namespace platform::engine {
+namespace platform {
+
+void beginWithSuiteTablesLocked(ServerConnection &server, const QString &mode)
+{
+    QStringList tables;
+    for (const TableLayout &table : suiteTables())
+        tables << table.name;
+    server.execute(QStringLiteral("BEGIN"));
+    server.execute(QStringLiteral("LOCK TABLE %1 IN %2 MODE")
+                       .arg(tables.join(QStringLiteral(", ")), mode));
+}
+
+void followHighestId(ServerConnection &server, const QString &table)
+{
+    server.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                  "(SELECT MAX(ID) FROM %1)) FROM %1 LIMIT 1")
+                       .arg(table.toLower()));
+}
+
+QList<qint64> copyRowsToServer(const Connection &file, ServerConnection &server)
+{
+    QList<qint64> copied;
+    for (const TableLayout &table : suiteTables()) {
+        // A file of an older layout lacks some columns, or the packs' history.
+        const QStringList columns = presentColumns(file, table);
+        copied << 0;
+        if (columns.isEmpty())
+            continue;
+        QStringList parameters;
+        for (qsizetype i = 1; i <= columns.size(); ++i)
+            parameters << u'$' + QString::number(i);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.name, columns.join(QStringLiteral(", ")),
+                                        parameters.join(QStringLiteral(", ")));
+        Recordset rows;
+        for (rows.open(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                           .arg(columns.join(QStringLiteral(", ")), table.name),
+                       file);
+             !rows.eof(); rows.moveNext()) {
+            QVariantList values;
+            for (int column = 0; column < columns.size(); ++column)
+                values << rows.valueAt(column);
+            try {
+                server.execute(insert, values);
+            } catch (const Failure &failure) {
+                throw Failure(QStringLiteral("il record %1 di %2 non è stato accettato: %3")
+                                  .arg(values.value(0).toString(), table.name,
+                                       failure.description()));
+            }
+            ++copied.last();
+        }
+        followHighestId(server, table.name);
+    }
+    return copied;
+}
+
+namespace engine {
 
 namespace {
 
@@ -117,4 +175,6 @@ void copyServerDatabase(ServerConnection &server, const QString &path, const QSt
     cleanUp.dismiss();
 }
 
-} // namespace platform::engine
+} // namespace engine
+
+} // namespace platform
