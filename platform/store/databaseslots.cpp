@@ -11,25 +11,30 @@ void DatabaseSlots::openNew()
     recordset = Recordset();
     connection = Connection();
     connection = openSuiteDatabase(m_driveFolder);
-    // Read-only, so that it never lends the file to a writer: a file that cannot be written
-    // stays refused to writes.
-    if (!m_presence.isOpen()) {
-        // Only a help for a restore, and on the server the listener of other programs'
-        // changes: a database that it cannot join is no failure of the window.
-        try {
-            m_presence = openSuiteDatabaseReadOnly(m_driveFolder);
-            // A connection shows only after its first read, which joins it to the log.
-            m_presence.hasTable(QStringLiteral("Gears"));
-            if (ServerConnection *server = m_presence.server()) {
-                server->listen();
-                if (m_listenerOpened)
-                    m_listenerOpened();
-            }
-        } catch (const DatabaseError &) {
-            m_presence.close();
-        }
-    }
+    if (!m_presence.isOpen())
+        openPresence();
     m_mark.set(connection);
+}
+
+bool DatabaseSlots::openPresence()
+{
+    // Only a help for a restore, and on the server the listener of other programs' changes:
+    // a database that it cannot join is no failure of the window. Read-only, so that it never
+    // lends the file to a writer: a file that cannot be written stays refused to writes.
+    try {
+        m_presence = openSuiteDatabaseReadOnly(m_driveFolder);
+        // A connection shows only after its first read, which joins it to the log.
+        m_presence.hasTable(QStringLiteral("Gears"));
+        if (ServerConnection *server = m_presence.server()) {
+            server->listen();
+            if (m_listenerOpened)
+                m_listenerOpened();
+        }
+        return true;
+    } catch (const DatabaseError &) {
+        m_presence.close();
+        return false;
+    }
 }
 
 int DatabaseSlots::changeSocket() const
@@ -44,8 +49,10 @@ bool DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
         return false;
     const std::optional<QStringList> changed = server->takeChangesOfOthers();
     if (!changed) {
+        // Lost (the server restarted, the network dropped): listened to again at once where
+        // the server answers, else at the next operation. Changes may have come meanwhile.
         m_presence.close();
-        return false;
+        return openPresence();
     }
     for (const QString &table : *changed) {
         if (tables.contains(table))

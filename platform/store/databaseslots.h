@@ -33,7 +33,8 @@ public:
     // On the server: the socket of the idle connection, on which the notices of other
     // programs' changes arrive (-1 on the file, or before the first openNew()), and whether
     // another program changed one of the tables (in lower case) since the last call. A lost
-    // idle connection is let go; the next openNew() listens again.
+    // idle connection is opened again at once (the changes meanwhile are unknown: they count
+    // as a change), or by the next openNew() where the server does not answer.
     int changeSocket() const;
     bool takeChangesOfOthers(const QStringList &tables);
     // Runs each time openNew() opens a new idle connection on the server.
@@ -43,6 +44,9 @@ public:
     void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
 
 private:
+    // Opens the idle connection; whether it opened.
+    bool openPresence();
+
     QString m_driveFolder;
     Connection m_presence;
     PresenceMark m_mark;

@@ -18,6 +18,10 @@ namespace {
 // FUNCTION in triggers, and support still given by its makers).
 constexpr int oldestServerVersion = 120000;
 
+// The longest wait for a lock held by another computer: the programs' own statements hold
+// their locks for moments, so a longer wait means a stuck transaction elsewhere.
+constexpr int maxLockWaitMs = 5000;
+
 // The advisory lock under which a program makes or updates the suite's tables, so that two
 // programs opening an empty database at once do not both make them.
 constexpr qint64 schemaLock = 0x746b78;
@@ -398,9 +402,16 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // string; a server that does not answer is given up after ten seconds unless the string
     // says otherwise. The server lists the connection as the suite's.
     const QByteArray expanded = connectionString.toUtf8();
-    const char *keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+    // A row or table that another computer holds locked is waited for at most a few seconds,
+    // then the statement fails with a message instead of freezing the window. Options that
+    // the string gives come after these and take their place.
+    const QByteArray options =
+        "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs));
+    const char *keywords[] = {"connect_timeout", "fallback_application_name", "options", "dbname",
+                              nullptr};
     const QByteArray program = processName().toUtf8();
-    const char *values[] = {"10", program.constData(), expanded.constData(), nullptr};
+    const char *values[] = {"10", program.constData(), options.constData(), expanded.constData(),
+                            nullptr};
     pg_conn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(QStringLiteral("memoria esaurita per la connessione al database"));
@@ -422,8 +433,6 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     m_conn = conn;
     try {
-        // A lock held by another computer is waited for as the file's busy timeout waits.
-        execute(QStringLiteral("SET lock_timeout = %1").arg(std::max(lockTimeoutMs, 1)));
         ensureSchema();
     } catch (...) {
         close();

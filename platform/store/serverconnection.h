@@ -51,7 +51,7 @@ public:
     // Opens the connection that connectionString describes, in libpq's words
     // ("host=… port=… dbname=… user=…", a URI, or "service=…"; the password from libpq's
     // password file), then makes or updates the suite's tables. A row or table that another
-    // connection holds locked is waited for at most lockTimeoutMs.
+    // connection holds locked is waited for at most lockTimeoutMs (five seconds at most).
     void open(const QString &connectionString,
               int lockTimeoutMs = Connection::defaultBusyTimeoutMs);
     // Runs one statement and gives the number of rows that it changed. Its parameters ($1,
