@@ -249,8 +249,14 @@ protected:
     // restarts does.
     void dropConnections() const
     {
-        database.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                      "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        // pg_terminate_backend() only asks: the connections are gone once the server lists
+        // them no more (for the test's own connection, which is the asking one, as well).
+        const QString others = "FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND pid <> pg_backend_pid()";
+        database.exec("SELECT pg_terminate_backend(pid) " + others);
+        QDeadlineTimer deadline(5000);
+        while (database.exec("SELECT COUNT(*) " + others) != "0" && !deadline.hasExpired()) {
+        }
     }
 
     std::optional<gear_inventory::Form1> window;

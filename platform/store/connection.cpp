@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -101,7 +102,10 @@ QString describeError(sqlite3 *db)
 Connection::Connection() = default;
 
 Connection::Connection(Connection &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_server(std::move(other.m_server))
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_server(std::move(other.m_server)),
+      m_serverString(std::move(other.m_serverString)),
+      m_busyTimeoutMs(other.m_busyTimeoutMs)
 {}
 
 Connection &Connection::operator=(Connection &&other) noexcept
@@ -110,6 +114,8 @@ Connection &Connection::operator=(Connection &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_server = std::move(other.m_server);
+        m_serverString = std::move(other.m_serverString);
+        m_busyTimeoutMs = other.m_busyTimeoutMs;
     }
     return *this;
 }
@@ -166,12 +172,62 @@ void Connection::openPathReadOnly(const QString &path, int busyTimeoutMs)
     m_db = openFile(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
 
+namespace {
+
+// The program's last closed connection to the server, kept for its next operation: a new
+// connection costs the server's authentication and the check of the suite's tables, which a
+// window would pay on every operation. Taken only for the same connection string and wait.
+struct IdleServer
+{
+    QMutex mutex;
+    QString connectionString;
+    int busyTimeoutMs = 0;
+    std::unique_ptr<ServerConnection> server;
+};
+
+IdleServer &idleServer()
+{
+    static IdleServer idle;
+    return idle;
+}
+
+std::unique_ptr<ServerConnection> takeIdleServer(const QString &connectionString,
+                                                 int busyTimeoutMs)
+{
+    IdleServer &idle = idleServer();
+    const QMutexLocker lock(&idle.mutex);
+    if (idle.connectionString != connectionString || idle.busyTimeoutMs != busyTimeoutMs)
+        return {};
+    return std::move(idle.server);
+}
+
+void keepIdleServer(std::unique_ptr<ServerConnection> server, const QString &connectionString,
+                    int busyTimeoutMs)
+{
+    IdleServer &idle = idleServer();
+    std::unique_ptr<ServerConnection> replaced;
+    const QMutexLocker lock(&idle.mutex);
+    replaced = std::exchange(idle.server, std::move(server));
+    idle.connectionString = connectionString;
+    idle.busyTimeoutMs = busyTimeoutMs;
+}
+
+} // namespace
+
 void Connection::openServer(const QString &connectionString, int busyTimeoutMs)
 {
     close();
-    auto server = std::make_unique<ServerConnection>();
-    server->open(connectionString, busyTimeoutMs);
-    m_server = std::move(server);
+    // A kept connection that the server has dropped meanwhile (a restart, the network) fails
+    // its first statement: a new one is opened, as the next operation always reconnects.
+    if (auto kept = takeIdleServer(connectionString, busyTimeoutMs); kept && kept->isAlive()) {
+        m_server = std::move(kept);
+    } else {
+        auto server = std::make_unique<ServerConnection>();
+        server->open(connectionString, busyTimeoutMs);
+        m_server = std::move(server);
+    }
+    m_serverString = connectionString;
+    m_busyTimeoutMs = busyTimeoutMs;
 }
 
 bool Connection::isOpen() const
@@ -266,6 +322,9 @@ void Connection::close()
     // close_v2 lets a recordset that is still open finish with its statement first; a
     // recordset on the server holds its rows already.
     sqlite3_close_v2(std::exchange(m_db, nullptr));
+    // A connection that listens, or that is inside a transaction, is never lent on.
+    if (m_server && m_server->isReusable())
+        keepIdleServer(std::move(m_server), m_serverString, m_busyTimeoutMs);
     m_server.reset();
 }
 

@@ -89,6 +89,8 @@ private:
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<ServerConnection> m_server;
+    QString m_serverString;
+    int m_busyTimeoutMs = defaultBusyTimeoutMs;
 };
 
 } // namespace platform

@@ -65,6 +65,16 @@ bool ServerConnection::isOpen() const
     return false;
 }
 
+bool ServerConnection::isAlive()
+{
+    return false;
+}
+
+bool ServerConnection::isReusable() const
+{
+    return false;
+}
+
 QString ServerConnection::place() const
 {
     return {};

@@ -116,7 +116,7 @@ QString createStatement(const TableLayout &table)
 
 // The types, functions and triggers that the suite keeps on the server, in groups made in
 // one go: a group is there when the object that it makes last is (by its name as the server
-// folds it, an operator as "operator <name>"). Groups before the tables come first.
+// folds it). Groups before the tables come first.
 struct ServerObject
 {
     QString lastName;
@@ -128,35 +128,48 @@ struct ServerObject
 // text that reads as a whole number becomes that number, one that reads as another number a
 // real number, anything else stays text; whole numbers sort before texts, by their value.
 // The domain tkx_whole is such a column on the server: a trigger turns each value as SQLite
-// would, and its operators and tkx_order() compare and sort as SQLite does.
+// would, its operators compare as SQLite does (through tkx_order(): kind, number, text), and
+// the store sorts it by kind and tkx_number() (statement.cpp).
 QStringList typedTextObjects()
 {
     QStringList statements = {
         QStringLiteral("CREATE DOMAIN tkx_whole AS text COLLATE \"C\""),
         QStringLiteral("CREATE TYPE tkx_whole_order AS (kind integer, number numeric, "
                        "words text COLLATE \"C\")"),
-        // The value as SQLite stores a text in a column of whole numbers.
+        // The value as SQLite stores a text in a column of whole numbers. A value that is
+        // already as it would be stored (all that the column holds) returns at once.
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION tkx_whole_value(v text) RETURNS text LANGUAGE plpgsql "
-            "IMMUTABLE AS $$ DECLARE t text := btrim(v, E' \\t\\n\\r\\f'); n numeric; BEGIN "
-            "IF v IS NULL OR t !~ '^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$' "
+            "IMMUTABLE AS $$ DECLARE t text; n numeric; BEGIN "
+            "IF v IS NULL OR v ~ '^(0|-?[1-9][0-9]{0,17})$' THEN RETURN v; END IF; "
+            "t := btrim(v, E' \\t\\n\\r\\f'); "
+            "IF t !~ '^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]{1,3})?$' "
             "THEN RETURN v; END IF; "
             "n := t::numeric; "
             "IF n = trunc(n) AND n BETWEEN -9223372036854775808 AND 9223372036854775807 "
             "THEN RETURN n::bigint::text; END IF; "
-            "RETURN t::double precision::text; "
-            "EXCEPTION WHEN others THEN RETURN v; END $$"),
+            "IF abs(n) > 1.7976931348623157e308 THEN RETURN v; END IF; "
+            "RETURN t::double precision::text; END $$"),
+        // The number that a stored value is, or nothing for a text (and no value).
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION tkx_number(v text) RETURNS numeric LANGUAGE sql "
+            "IMMUTABLE AS $$ SELECT CASE WHEN v ~ '^-?([0-9]+([.][0-9]*)?|[.][0-9]+)"
+            "(e[-+]?[0-9]+)?$' OR v IN ('Infinity', '-Infinity', 'NaN') THEN v::numeric END $$"),
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION tkx_kind(v text) RETURNS text LANGUAGE sql IMMUTABLE "
             "AS $$ SELECT CASE WHEN v IS NULL THEN 'null' WHEN v ~ '^-?[0-9]+$' THEN 'integer' "
-            "WHEN v ~ '^-?([0-9]+([.][0-9]*)?|[.][0-9]+)(e[-+]?[0-9]+)?$' "
-            "OR v IN ('Infinity', '-Infinity', 'NaN') THEN 'real' ELSE 'text' END $$"),
+            "WHEN tkx_number(v) IS NOT NULL THEN 'real' ELSE 'text' END $$"),
+        // A value as the column would keep it: at once where it is a whole number already.
         QStringLiteral(
-            "CREATE OR REPLACE FUNCTION tkx_order(v tkx_whole) RETURNS tkx_whole_order "
-            "LANGUAGE sql IMMUTABLE AS $$ SELECT ROW(CASE k WHEN 'null' THEN 0 "
-            "WHEN 'text' THEN 2 ELSE 1 END, CASE WHEN k IN ('integer', 'real') "
-            "THEN v::numeric END, CASE WHEN k = 'text' THEN v::text END)::tkx_whole_order "
-            "FROM tkx_kind(v) AS k $$"),
+            "CREATE OR REPLACE FUNCTION tkx_stored(v text) RETURNS text LANGUAGE sql IMMUTABLE "
+            "AS $$ SELECT CASE WHEN v ~ '^(0|-?[1-9][0-9]{0,17})$' THEN v "
+            "ELSE tkx_whole_value(v) END $$"),
+        // The order of stored values: no value, numbers by value, texts by their bytes.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION tkx_order(v text) RETURNS tkx_whole_order "
+            "LANGUAGE sql IMMUTABLE AS $$ SELECT ROW(CASE WHEN v IS NULL THEN 0 "
+            "WHEN tkx_number(v) IS NOT NULL THEN 1 ELSE 2 END, tkx_number(v), "
+            "CASE WHEN tkx_number(v) IS NULL THEN v END)::tkx_whole_order $$"),
     };
     // SQLite's typeof() for every type of column, so that a statement may ask whether a
     // value is a whole number on either engine.
@@ -169,33 +182,42 @@ QStringList typedTextObjects()
                                      "THEN 'null' ELSE %2 END $$")
                           .arg(QLatin1String(type), QLatin1String(kind));
     }
-    // Comparisons of two such values, each taken as the column would keep it.
+    // Comparisons of two such values, each taken as the column would keep it, and of one
+    // with a number written in the statement, which SQLite compares by value. Two whole
+    // numbers, as the columns mostly hold, compare at once. No value compares to nothing.
     const std::pair<const char *, const char *> comparisons[] = {
         {"eq", "="}, {"ne", "<>"}, {"lt", "<"}, {"le", "<="}, {"gt", ">"}, {"ge", ">="}};
+    const QString whole = QStringLiteral("'^(0|-?[1-9][0-9]{0,17})$'");
     for (const auto &[name, op] : comparisons) {
-        statements << QStringLiteral(
-                          "CREATE OR REPLACE FUNCTION tkx_whole_%1(a tkx_whole, b tkx_whole) "
-                          "RETURNS boolean LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT "
-                          "tkx_order(tkx_whole_value(a)::tkx_whole) %2 "
-                          "tkx_order(tkx_whole_value(b)::tkx_whole) $$")
-                          .arg(QLatin1String(name), QLatin1String(op));
-    }
-    // And of one with a number written in the statement, which SQLite compares by value.
-    for (const auto &[name, op] : comparisons) {
-        for (const auto &[a, b] : {std::pair("tkx_order(tkx_whole_value(a)::tkx_whole)",
-                                             "ROW(1, b, NULL)::tkx_whole_order"),
-                                   std::pair("ROW(1, a, NULL)::tkx_whole_order",
-                                             "tkx_order(tkx_whole_value(b)::tkx_whole)")}) {
-            const bool numberFirst = QLatin1String(a).startsWith(QLatin1String("ROW"));
-            statements << QStringLiteral("CREATE OR REPLACE FUNCTION tkx_whole_%1(a %3, b %4) "
-                                         "RETURNS boolean LANGUAGE sql IMMUTABLE STRICT AS $$ "
-                                         "SELECT %5 %2 %6 $$")
-                              .arg(QLatin1String(name), QLatin1String(op),
-                                   numberFirst ? QStringLiteral("numeric")
-                                               : QStringLiteral("tkx_whole"),
-                                   numberFirst ? QStringLiteral("tkx_whole")
-                                               : QStringLiteral("numeric"),
-                                   QLatin1String(a), QLatin1String(b));
+        const QString both = QStringLiteral("a ~ %1 AND b ~ %1 THEN a::numeric %2 b::numeric")
+                                 .arg(whole, QLatin1String(op));
+        const QString left = QStringLiteral("a ~ %1 THEN a::numeric %2 b").arg(whole,
+                                                                             QLatin1String(op));
+        const QString right = QStringLiteral("b ~ %1 THEN a %2 b::numeric").arg(whole,
+                                                                              QLatin1String(op));
+        const QString ordered = QStringLiteral("tkx_order(tkx_stored(a))");
+        const QString orderedB = QStringLiteral("tkx_order(tkx_stored(b))");
+        const QString number = QStringLiteral("ROW(1, %1, NULL)::tkx_whole_order");
+        const struct {
+            const char *a;
+            const char *b;
+            QString quick;
+            QString slow;
+        } kinds[] = {
+            {"tkx_whole", "tkx_whole", both,
+             ordered + u' ' + QLatin1String(op) + u' ' + orderedB},
+            {"tkx_whole", "numeric", left,
+             ordered + u' ' + QLatin1String(op) + u' ' + number.arg(u'b')},
+            {"numeric", "tkx_whole", right,
+             number.arg(u'a') + u' ' + QLatin1String(op) + u' ' + orderedB},
+        };
+        for (const auto &kind : kinds) {
+            statements << QStringLiteral("CREATE OR REPLACE FUNCTION tkx_whole_%1(a %2, b %3) "
+                                         "RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT "
+                                         "CASE WHEN a IS NULL OR b IS NULL THEN NULL WHEN %4 "
+                                         "ELSE %5 END $$")
+                              .arg(QLatin1String(name), QLatin1String(kind.a),
+                                   QLatin1String(kind.b), kind.quick, kind.slow);
         }
     }
     for (const char *left : {"tkx_whole", "numeric"}) {
@@ -210,6 +232,9 @@ QStringList typedTextObjects()
             }
         }
     }
+    // Made last: a database that has it has this version of the group whole.
+    statements << QStringLiteral("CREATE OR REPLACE FUNCTION tkx_typed_text_3() RETURNS integer "
+                                 "LANGUAGE sql IMMUTABLE AS $$ SELECT 3 $$");
     return statements;
 }
 
@@ -217,7 +242,7 @@ const QList<ServerObject> &serverObjects()
 {
     static const QList<ServerObject> objects = [] {
         QList<ServerObject> objects;
-        objects.append({QStringLiteral("operator >="), typedTextObjects(), true});
+        objects.append({QStringLiteral("tkx_typed_text_3"), typedTextObjects(), true});
         // A pack's history goes with the pack, whichever program deletes it.
         objects.append(
             {QStringLiteral("lipologdelpacco"),
@@ -377,6 +402,7 @@ ServerRows::Kind kindOf(Oid type)
 
 ServerConnection::ServerConnection(ServerConnection &&other) noexcept
     : m_conn(std::exchange(other.m_conn, nullptr)),
+      m_listening(std::exchange(other.m_listening, false)),
       m_typedTextColumns(std::exchange(other.m_typedTextColumns, {}))
 {}
 
@@ -385,6 +411,7 @@ ServerConnection &ServerConnection::operator=(ServerConnection &&other) noexcept
     if (this != &other) {
         close();
         m_conn = std::exchange(other.m_conn, nullptr);
+        m_listening = std::exchange(other.m_listening, false);
         m_typedTextColumns = std::exchange(other.m_typedTextColumns, {});
     }
     return *this;
@@ -497,7 +524,8 @@ QString madeOnce(const QString &statement)
     if (!once.match(statement).hasMatch())
         return statement;
     return QStringLiteral("DO $tkx$ BEGIN ") + statement
-           + QStringLiteral("; EXCEPTION WHEN duplicate_object THEN NULL; END $tkx$");
+           + QStringLiteral("; EXCEPTION WHEN duplicate_object OR duplicate_function THEN NULL; "
+                            "END $tkx$");
 }
 
 } // namespace
@@ -514,9 +542,7 @@ void ServerConnection::ensureSchema()
                                      .arg(tables.join(QStringLiteral(", ")));
     const QString objectsQuery = QStringLiteral(
         "SELECT tgname FROM pg_trigger WHERE NOT tgisinternal UNION "
-        "SELECT proname FROM pg_proc WHERE pronamespace = current_schema()::regnamespace "
-        "UNION SELECT 'operator ' || oprname FROM pg_operator "
-        "WHERE oprnamespace = current_schema()::regnamespace");
+        "SELECT proname FROM pg_proc WHERE pronamespace = current_schema()::regnamespace");
     const auto objectNames = [&] {
         QStringList names;
         for (const auto &row : rows(objectsQuery))
@@ -598,6 +624,22 @@ ServerRows ServerConnection::query(const QString &sql, const QVariantList &value
 void ServerConnection::listen()
 {
     execute(QStringLiteral("LISTEN ") + serverChangeChannel);
+    m_listening = true;
+}
+
+bool ServerConnection::isAlive()
+{
+    if (!isOpen())
+        return false;
+    PGresult *result = PQexec(m_conn, "SELECT 1");
+    const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    return answered;
+}
+
+bool ServerConnection::isReusable() const
+{
+    return isOpen() && !m_listening && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
 int ServerConnection::socket() const
@@ -634,6 +676,7 @@ void ServerConnection::close()
     if (m_conn)
         PQfinish(std::exchange(m_conn, nullptr));
     m_typedTextColumns.clear();
+    m_listening = false;
 }
 
 QString serverPlace(const QString &connectionString)

@@ -73,6 +73,10 @@ public:
     std::optional<QStringList> takeChangesOfOthers();
     // Whether the connection is open and still reaches the server.
     bool isOpen() const;
+    // Whether the server still answers it (a statement's round trip).
+    bool isAlive();
+    // Whether another operation may use it: open, outside a transaction, not listening.
+    bool isReusable() const;
     // Where the connection goes, as the user knows it: "database su server:porta".
     QString place() const;
     void close();
@@ -81,6 +85,7 @@ private:
     void ensureSchema();
 
     pg_conn *m_conn = nullptr;
+    bool m_listening = false;
     // The columns that keep typed text, by table and column number as the results name them.
     QSet<quint64> m_typedTextColumns;
 };

@@ -89,10 +89,10 @@ QString layoutColumn(const TableLayout &table, const QString &name)
     return {};
 }
 
-// A SELECT's ORDER BY as SQLite sorts (and a plain read of one table in SQLite's order): no value before any value (ascending), a column that
-// keeps typed text by tkx_order() (whole numbers by value before texts), and rows that sort
-// alike in the order of their IDs (SQLite's sort keeps the order of the table, the server's
-// does not). Terms other than a column name, with or without ASC or DESC, stay as they are.
+// A SELECT's ORDER BY as SQLite sorts (and a plain read of one table in SQLite's order): no
+// value before any value (ascending), a column that keeps typed text by its kind and then by
+// tkx_number() (numbers by value before texts), and rows that sort alike in the order of
+// their IDs (SQLite's sort keeps the order of the table, the server's does not). Terms other than a column name, with or without ASC or DESC, stay as they are.
 QString withSqliteOrder(const QString &sql)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b([^()]*)$"),
@@ -156,12 +156,18 @@ QString withSqliteOrder(const QString &sql)
         const bool descending = match.captured(5).compare(QLatin1String("DESC"),
                                                           Qt::CaseInsensitive) == 0;
         const QString expression = match.captured(2);
-        terms << match.captured(1)
-                     + (owner && keepsTypedText(*owner, column)
-                            ? QStringLiteral("tkx_order(") + expression + u')'
-                            : expression)
-                     + (descending ? QStringLiteral(" DESC NULLS LAST")
-                                   : QStringLiteral(" ASC NULLS FIRST"))
+        const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        const QString nullsFirst = descending ? QStringLiteral(" NULLS LAST")
+                                              : QStringLiteral(" NULLS FIRST");
+        // A column that keeps typed text: no value, then numbers by value, then texts.
+        const QString typedText =
+            owner && keepsTypedText(*owner, column)
+                ? expression + QStringLiteral(" IS NOT NULL") + direction
+                      + QStringLiteral(", tkx_number(") + expression + u')' + direction
+                      + (descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"))
+                      + QStringLiteral(", ")
+                : QString();
+        terms << match.captured(1) + typedText + expression + direction + nullsFirst
                      + match.captured(6);
     }
     if (table && !byId && !notOneTable.match(words).hasMatch())

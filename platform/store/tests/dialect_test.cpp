@@ -24,8 +24,8 @@ TEST(ServerDialect, KeepsTheFilesMeaningOfEachStatement)
         {"SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC",
          "SELECT ID, D, M, T, QTY FROM Gears ORDER BY M ASC NULLS FIRST, ID"},
         {"SELECT * FROM Gears where M= '0.4' AND T='C' order by d",
-         "SELECT * FROM Gears where M= '0.4' AND T='C' order by tkx_order(d) ASC NULLS FIRST, "
-         "ID"},
+         "SELECT * FROM Gears where M= '0.4' AND T='C' order by d IS NOT NULL ASC, "
+         "tkx_number(d) ASC NULLS LAST, d ASC NULLS FIRST, ID"},
         {"SELECT ID FROM LipoLog WHERE Lipo = 2 ORDER BY Data DESC, ID DESC",
          "SELECT ID FROM LipoLog WHERE Lipo = 2 ORDER BY Data DESC NULLS LAST, ID DESC NULLS "
          "LAST"},
