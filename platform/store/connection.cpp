@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -196,9 +198,11 @@ std::unique_ptr<ServerConnection> takeIdleServer(const QString &connectionString
 {
     IdleServer &idle = idleServer();
     const QMutexLocker lock(&idle.mutex);
+    // One for another server or database is of no more use: it is let go with this call.
+    std::unique_ptr<ServerConnection> kept = std::move(idle.server);
     if (idle.connectionString != connectionString || idle.busyTimeoutMs != busyTimeoutMs)
         return {};
-    return std::move(idle.server);
+    return kept;
 }
 
 void keepIdleServer(std::unique_ptr<ServerConnection> server, const QString &connectionString,
@@ -213,6 +217,11 @@ void keepIdleServer(std::unique_ptr<ServerConnection> server, const QString &con
 }
 
 } // namespace
+
+void Connection::dropKeptServerConnection()
+{
+    takeIdleServer(QString(), -1);
+}
 
 void Connection::openServer(const QString &connectionString, int busyTimeoutMs)
 {
@@ -349,11 +358,22 @@ void Connection::backupTo(const QString &path) const
 bool Connection::isSharedWithOthers()
 {
     if (m_server) {
-        return m_server->rows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
-                                             "WHERE datname = current_database() "
-                                             "AND pid <> pg_backend_pid()"))
-                   .value(0).value(0)
-               != QLatin1String("0");
+        // A program that has just closed its connection is listed until its server process
+        // has ended, a moment later: it is given a second. The server's view of the
+        // connections is taken once per transaction unless it is cleared.
+        const QDeadlineTimer deadline(1000);
+        for (;;) {
+            m_server->execute(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+            const bool others = m_server->rows(QStringLiteral(
+                                                   "SELECT COUNT(*) FROM pg_stat_activity "
+                                                   "WHERE datname = current_database() "
+                                                   "AND pid <> pg_backend_pid()"))
+                                    .value(0).value(0)
+                                != QLatin1String("0");
+            if (!others || deadline.hasExpired())
+                return others;
+            QThread::msleep(50);
+        }
     }
     if (!m_db)
         throw DatabaseError(QStringLiteral("The connection is closed."));

@@ -52,6 +52,9 @@ public:
     // tables are made or brought up to date.
     void openServer(const QString &connectionString, int busyTimeoutMs = defaultBusyTimeoutMs);
     bool isOpen() const;
+    // Closes the connection to the server that the program keeps for its next operation
+    // (when the computer leaves that server).
+    static void dropKeptServerConnection();
     // Whether the connection goes to the team's server rather than to a file.
     bool isOnServer() const { return m_server != nullptr; }
     // The server and database as the user knows them ("database su server:porta"), or

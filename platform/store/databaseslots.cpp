@@ -67,6 +67,7 @@ void DatabaseSlots::databaseChanged()
     connection = Connection();
     m_presence = Connection();
     m_mark.clear();
+    Connection::dropKeptServerConnection();
 }
 
 void DatabaseSlots::forEachRow(const QString &query,
