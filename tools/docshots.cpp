@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -201,6 +202,18 @@ int main(int argc, char *argv[])
         rodavo.findChild<QAction *>(QStringLiteral("DaOrdinare"))->trigger();
         auto *toOrder = rodavo.findChild<QWidget *>(QStringLiteral("DaOrdinare"));
         ok &= toOrder && save(*toOrder, docs + "/rodavo-da-ordinare.png");
+
+        // "Database della squadra…" as a team fills it in.
+        rodavo.findChild<QAction *>(QStringLiteral("DatabaseSquadra"))->trigger();
+        auto *team = rodavo.findChild<QDialog *>(QStringLiteral("DatabaseSquadra"));
+        if (team) {
+            const std::pair<const char *, const char *> fields[] = {
+                {"Server", "pit-laptop.local"}, {"Database", "tkx"}, {"Utente", "luca"},
+                {"Password", "segreta"}};
+            for (const auto &[name, text] : fields)
+                team->findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+        }
+        ok &= team && save(*team, docs + "/rodavo-database-squadra.png");
     }
 
     QTemporaryDir stockDrive;
