@@ -10,6 +10,7 @@
 #include "platform/ui/fontfit.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
+#include "platform/ui/serverdialog.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/operation.h"
 
@@ -71,7 +72,8 @@ Form1::~Form1() = default;
 void Form1::createControls()
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Trimbel V.1.2"));
+    // The stock search reads the team's server where the computer is set to one.
+    setWindowTitle(platform::titleWithDatabase(QStringLiteral("Trimbel V.1.2"), m_driveFolder));
     setWindowIcon(trimbelIcon());
 
     auto *area = new QWidget(this);

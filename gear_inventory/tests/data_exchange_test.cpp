@@ -1,6 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "platform/exchange/csv.h"
 #include "platform/exchange/export.h"
+#include "platform/store/connection.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
@@ -383,6 +384,9 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     writer.join();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     drive.exec("DELETE FROM Gears WHERE ID < 3");
+    // This process has done its writing: on the server, the connection that it keeps for its
+    // next operation would count as a program still connected.
+    platform::Connection::dropKeptServerConnection();
     run = rodavo(drive, {"--restore", copy});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("il precedente è in ")) << run.out.toStdString();

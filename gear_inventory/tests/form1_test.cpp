@@ -43,7 +43,11 @@ TEST(GearWindow, ControlsCaptionsAndItems)
     TempDrive drive;
     gear_inventory::Form1 window(drive.path());
     EXPECT_EQ(window.objectName(), "Form1");
-    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
+    // On the team's server the title names it.
+    EXPECT_EQ(window.windowTitle(),
+              platform::testkit::testsOnServer()
+                  ? "Rodavo v1.1 — database " + drive.shownDatabaseName()
+                  : QString("Rodavo v1.1"));
     EXPECT_FALSE(window.windowIcon().isNull());
 
     const std::pair<const char *, const char *> labels[] = {

@@ -120,7 +120,10 @@ const QStringList noFields(12, QString());
 
 TEST_F(PackWindow, OpensWithAllPacksByModel)
 {
-    EXPECT_EQ(window->windowTitle(), "Celvane v2.0");
+    EXPECT_EQ(window->windowTitle(),
+              platform::testkit::testsOnServer()
+                  ? "Celvane v2.0 — database " + drive.shownDatabaseName()
+                  : QString("Celvane v2.0"));
     EXPECT_FALSE(window->windowIcon().isNull());
     const std::pair<const char *, const char *> captions[] = {
         {"Label2", "Modello"},   {"Label3", "Capacità"},     {"Label4", "Scarica"},

@@ -1,8 +1,10 @@
 // The one-statement guard: any text sent as a statement is run alone or refused, on a
-// read-only connection in a folder of its own, never crashing the program.
+// read-only connection in a folder of its own, never crashing the program. The same text is
+// put into the server's dialect, as the store does before it sends a statement there.
 
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
+#include "platform/store/engine_p.h"
 #include "platform/store/recordset.h"
 
 #include <QDir>
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     Q_UNUSED(ready);
     const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    platform::engine::toServerDialect(sql);
     platform::Connection connection = platform::openSuiteDatabaseReadOnly(drive.path());
     try {
         connection.execute(sql);

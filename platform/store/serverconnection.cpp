@@ -304,7 +304,9 @@ QString refusal(const PGresult *result, const QString &place)
     // The name that the message quotes first: "column "x" does not exist".
     const QString quoted = engine.section(u'"', 1, 1);
     if (state == QLatin1String("23505")) {
-        const QString column = field(PG_DIAG_MESSAGE_DETAIL).section(u'(', 1, 1).section(u')', 0, 0);
+        // The detail names the key: "Key (id)=(5) already exists."
+        const QString column =
+            field(PG_DIAG_MESSAGE_DETAIL).section(u'(', 1, 1).section(u')', 0, 0);
         return QStringLiteral("valore già presente in %1.%2").arg(table, column);
     }
     if (state == QLatin1String("23502"))

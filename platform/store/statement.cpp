@@ -92,7 +92,8 @@ QString layoutColumn(const TableLayout &table, const QString &name)
 // A SELECT's ORDER BY as SQLite sorts (and a plain read of one table in SQLite's order): no
 // value before any value (ascending), a column that keeps typed text by its kind and then by
 // tkx_number() (numbers by value before texts), and rows that sort alike in the order of
-// their IDs (SQLite's sort keeps the order of the table, the server's does not). Terms other than a column name, with or without ASC or DESC, stay as they are.
+// their IDs (SQLite's sort keeps the order of the table, the server's does not). Terms other
+// than a column name, with or without ASC or DESC, stay as they are.
 QString withSqliteOrder(const QString &sql)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b([^()]*)$"),
@@ -106,7 +107,6 @@ QString withSqliteOrder(const QString &sql)
     static const QRegularExpression term(
         QStringLiteral("^(\\s*)((?:(\\w+)\\.)?(\\w+))(?:\\s+(ASC|DESC))?(\\s*)$"),
         QRegularExpression::CaseInsensitiveOption);
-
     static const QRegularExpression plainSelect(
         QStringLiteral("^\\s*SELECT\\b.*?\\bFROM\\s+(\\w+)\\b"),
         QRegularExpression::CaseInsensitiveOption
@@ -159,14 +159,14 @@ QString withSqliteOrder(const QString &sql)
         const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
         const QString nullsFirst = descending ? QStringLiteral(" NULLS LAST")
                                               : QStringLiteral(" NULLS FIRST");
+        const QString nullsLast = descending ? QStringLiteral(" NULLS FIRST")
+                                             : QStringLiteral(" NULLS LAST");
         // A column that keeps typed text: no value, then numbers by value, then texts.
-        const QString typedText =
-            owner && keepsTypedText(*owner, column)
-                ? expression + QStringLiteral(" IS NOT NULL") + direction
-                      + QStringLiteral(", tkx_number(") + expression + u')' + direction
-                      + (descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"))
-                      + QStringLiteral(", ")
-                : QString();
+        const QString typedText = owner && keepsTypedText(*owner, column)
+                                      ? expression + QStringLiteral(" IS NOT NULL") + direction
+                                            + QStringLiteral(", tkx_number(") + expression + u')'
+                                            + direction + nullsLast + QStringLiteral(", ")
+                                      : QString();
         terms << match.captured(1) + typedText + expression + direction + nullsFirst
                      + match.captured(6);
     }
