@@ -29,6 +29,7 @@
 using platform::testkit::itemsOf;
 using platform::testkit::ServerDatabase;
 using platform::testkit::TempDrive;
+using platform::testkit::waitFor;
 using platform::testkit::testServerPort;
 using platform::testkit::testServerSetting;
 
@@ -167,15 +168,6 @@ TEST_F(TeamDatabase, AServerThatIsAwayIsSaidAndTheLocalFileIsNotUsed)
 } // namespace
 
 namespace {
-
-// Lets the event loop run until done() holds, or the time (five seconds) has passed.
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // Another computer's change shows in the open window at once, in the list as the window last
 // filled it; what the user typed and picked stays; the window's own changes are not

@@ -5,6 +5,7 @@
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
+#include "platform/ui/livelists.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#ifdef TKX_WITH_SERVER
+#include <libpq-fe.h>
+#endif
 
 #include <memory>
 #include <thread>
@@ -526,3 +531,25 @@ TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
     list->findChild<QAction *>("ExportCsv")->trigger();
     EXPECT_EQ(status(), "Esportati 6 pacchi in " + QDir::toNativeSeparators(csv));
 }
+
+#ifdef TKX_WITH_SERVER
+// On the team's server, another computer's new pack shows in the open list; what the user
+// picked and typed stays.
+TEST_F(PackWindow, AnotherComputersChangeShowsInTheList)
+{
+    if (!platform::testkit::testsOnServer())
+        GTEST_SKIP() << "a test of the team's server";
+    pickPack("Zeta");
+    const QString picked = get<QComboBox>("Combo1")->currentText();
+    editOf("Text1")->setText("scritto");
+    // Another computer: a connection of its own, not this program's.
+    PGconn *other = PQconnectdb(platform::suiteServer(drive.path()).toUtf8().constData());
+    PQclear(PQexec(other, "INSERT INTO Lipo (M, A, C, GR, H) VALUES ('Beta', '1', '1C', '1', "
+                          "'ST')"));
+    PQfinish(other);
+    EXPECT_TRUE(platform::testkit::waitFor([&] { return models().contains("Beta"); }));
+    EXPECT_EQ(status(), platform::changedByAnotherComputer);
+    EXPECT_EQ(get<QComboBox>("Combo1")->currentText(), picked);
+    EXPECT_EQ(editOf("Text1")->text(), "scritto");
+}
+#endif

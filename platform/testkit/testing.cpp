@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -138,6 +139,14 @@ void startProgram(QProcess &process, const QString &program, const QStringList &
 {
     EXPECT_TRUE(startChildProgram(process, program, arguments))
         << program.toStdString() << ": " << process.errorString().toStdString();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
 }
 
 QString failureOf(const std::function<void()> &step)

@@ -115,6 +115,9 @@ private:
 // the test fails when it does not run.
 void startProgram(QProcess &process, const QString &program, const QStringList &arguments);
 
+// Lets the event loop run until done() holds, or the time has passed; whether it holds.
+bool waitFor(const std::function<bool()> &done, int ms = 5000);
+
 // The description of the Failure that step throws, or "<no failure>".
 QString failureOf(const std::function<void()> &step);
 
