@@ -305,6 +305,9 @@ TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
 // really holds or a refusal naming the damage.
 TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
 {
+    // Reading the files is the same whatever the database: the file run covers it, and its
+    // import into the database is the file's.
+    SKIP_ON_SERVER();
     TempDrive drive;
     const qint64 gigabyte = 1'000'000'000;
     const QString sharedMap = platform::testkit::hostileAccessFile("shared-map.mdb");
@@ -326,8 +329,6 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
     EXPECT_EQ(run.out.count('\n'), 510000);
     EXPECT_EQ(run.out.section('\n', -1), QString(119, ','));
 #ifndef Q_OS_WIN // the Windows program imports into drive C: itself
-    if (platform::testkit::testsOnServer())
-        return;
     // Rows without a value are no records: none becomes an empty gear, and the report counts
     // them.
     run = rodavo(drive, {"--import-access", manyRows}, gigabyte);
