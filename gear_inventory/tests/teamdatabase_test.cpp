@@ -119,7 +119,9 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
               QStringLiteral("127.0.0.1:%1:%2:tkx:%3\n")
                   .arg(testServerPort(), database.name(), password)
                   .toUtf8());
+#ifndef Q_OS_WIN // Windows keeps the file private by its folder in the user's profile
     EXPECT_EQ(QFile::permissions(passwordFile) & 0x0077, QFileDevice::Permissions());
+#endif
     EXPECT_FALSE(platform::testkit::fileContents(platform::suiteServerSettingPath(drive.path()))
                      .contains(password.toUtf8()));
 

@@ -2,7 +2,8 @@
 # Builds what the Windows build of the suite needs and Debian has no mingw package of, once,
 # into ${XDG_CACHE_HOME:-~/.cache}/tkx-windows: Qt's base module from Debian's own source
 # package (the version of the machine's qt6-base-dev), the SQLite library from Debian's sqlite3
-# source and GoogleTest from /usr/src/googletest, all with Debian's mingw-w64.
+# source, libpq from Debian's PostgreSQL source (the series of the machine's libpq-dev) and
+# GoogleTest from /usr/src/googletest, all with Debian's mingw-w64.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 toolchain="$here/tools/windows/mingw-toolchain.cmake"
@@ -15,20 +16,40 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # Source packages: the machine's own Debian sources, with deb-src added beside them.
+add_source_entries() {
+    local sources=/etc/apt/sources.list.d/tkx-deb-src.sources
+    if [ ! -e "$sources" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
+        say "adding Debian's source entries beside the machine's own"
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+            | "${sudo[@]}" tee "$sources" >/dev/null
+        "${sudo[@]}" apt-get update -qq
+    fi
+}
+
 fetch_source() {
     local package="$1"
     if ! ls "$cache/src/${package}"_*.orig.tar.* >/dev/null 2>&1; then
         if ! (cd "$cache/src" && apt-get source --download-only -qq "$package" \
                 >/dev/null 2>&1 </dev/null); then
-            local sources=/etc/apt/sources.list.d/tkx-deb-src.sources
-            if [ ! -e "$sources" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
-                say "adding Debian's source entries beside the machine's own"
-                sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-                    | "${sudo[@]}" tee "$sources" >/dev/null
-                "${sudo[@]}" apt-get update -qq
-            fi
+            add_source_entries
             (cd "$cache/src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
         fi
+    fi
+    ls "$cache/src/${package}"_*.orig.tar.* | head -n 1
+}
+
+# The newest release of a source package whose files the mirror still has: a security update
+# may list a version whose files are gone, where an earlier release of the series serves.
+fetch_series() {
+    local package="$1" version
+    if ! ls "$cache/src/${package}"_*.orig.tar.* >/dev/null 2>&1; then
+        add_source_entries
+        for version in $(apt-cache showsrc "$package" 2>/dev/null \
+                         | awk '/^Version:/ { print $2 }' | sort -rV); do
+            (cd "$cache/src" && apt-get source --download-only -qq "$package=$version" \
+                >/dev/null 2>&1 </dev/null) && break
+            rm -f "$cache/src/${package}"_*
+        done
     fi
     ls "$cache/src/${package}"_*.orig.tar.* | head -n 1
 }
@@ -72,6 +93,24 @@ if [ ! -f "$cache/sqlite/lib/libsqlite3.a" ]; then
     x86_64-w64-mingw32-ar rcs "$cache/sqlite/lib/libsqlite3.a" "$cache/sqlite-src/sqlite3.o"
     cp "$cache/sqlite-src/sqlite3.h" "$cache/sqlite/include/"
     rm -rf "$cache/sqlite-src"
+fi
+
+if [ ! -f "$cache/libpq/lib/pkgconfig/libpq.pc" ]; then
+    say "building libpq for Windows once"
+    series="$(dpkg-query -W -f='${Version}' libpq-dev | cut -d. -f1)"
+    archive="$(fetch_series "postgresql-$series")"
+    rm -rf "$cache/postgresql-src" "$cache/libpq" && mkdir -p "$cache/postgresql-src"
+    tar -xf "$archive" -C "$cache/postgresql-src" --strip-components=1
+    # Without OpenSSL, which Debian has no mingw build of: no TLS from Windows (the guide
+    # says so); SCRAM passwords work with PostgreSQL's own hashing.
+    (cd "$cache/postgresql-src" \
+        && ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+               --without-readline --without-zlib --without-icu --without-openssl \
+               --prefix="$cache/libpq" >/dev/null \
+        && make -C src/interfaces/libpq --jobs "$(nproc)" >/dev/null \
+        && make -C src/interfaces/libpq install >/dev/null \
+        && cp src/include/postgres_ext.h src/include/pg_config_ext.h "$cache/libpq/include/")
+    rm -rf "$cache/postgresql-src"
 fi
 
 if [ ! -f "$cache/gtest/lib/libgtest.a" ]; then

@@ -1,6 +1,6 @@
 # What the Windows programs load at run time, installed beside them: Qt's libraries, the
 # platform plugins (windows; offscreen for tests and headless runs), the JPEG image format
-# for the graphs, the Windows style, and the mingw runtime.
+# for the graphs, the Windows style, libpq for the team's server, and the mingw runtime.
 get_target_property(tkxQtCore Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(tkxQtBin ${tkxQtCore} DIRECTORY)
 get_filename_component(tkxQtPrefix ${tkxQtBin} DIRECTORY)
@@ -19,3 +19,6 @@ get_filename_component(tkxGccRuntime ${tkxLibgcc} DIRECTORY)
 install(FILES ${tkxGccRuntime}/libstdc++-6.dll ${tkxGccRuntime}/libgcc_s_seh-1.dll
               /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
         DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET PkgConfig::LIBPQ)
+    install(FILES ${LIBPQ_PREFIX}/bin/libpq.dll DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
