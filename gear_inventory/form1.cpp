@@ -199,18 +199,14 @@ void Form1::databaseChanged()
 
 void Form1::showChangesOfOthers()
 {
-    runOperation(m_label1, [this] {
-        // The lists as the window last filled them; the fields and the pick stay.
-        const QString picked = m_combo1->text();
+    platform::showChangesOfOthers(m_combo1, m_label1, [this] {
         const auto lastFill = m_lastFill;
         clearRecordLists();
         if (lastFill) {
             m_database.openNew();
             listGears(lastFill->first, lastFill->second);
         }
-        m_combo1->setText(picked);
         followStock();
-        showStatus(m_label1, platform::changedByAnotherComputer);
     });
 }
 

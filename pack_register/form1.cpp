@@ -204,17 +204,13 @@ void Form1::databaseChanged()
 
 void Form1::showChangesOfOthers()
 {
-    runOperation(m_label1, [this] {
-        // The lists as the window last filled them; the fields and the pick stay.
-        const QString picked = m_combo1->text();
+    platform::showChangesOfOthers(m_combo1, m_label1, [this] {
         const QString lastFill = m_lastFill;
         clearRecordLists();
         if (!lastFill.isEmpty()) {
             m_database.openNew();
             listPacks(lastFill);
         }
-        m_combo1->setText(picked);
-        showStatus(m_label1, platform::changedByAnotherComputer);
     });
 }
 

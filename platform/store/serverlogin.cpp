@@ -41,7 +41,7 @@ bool isConnectionString(const QString &text)
 
 } // namespace
 
-QString ServerLogin::connectionString() const
+QString ServerLogin::connectionString(const QString &password) const
 {
     QStringList parts;
     if (!host.trimmed().isEmpty()) {
@@ -54,6 +54,8 @@ QString ServerLogin::connectionString() const
         if (!value.trimmed().isEmpty())
             parts << QLatin1String(keyword) + u'=' + quoted(value.trimmed());
     }
+    if (!password.isEmpty())
+        parts << QStringLiteral("password=") + quoted(password);
     return parts.join(u' ');
 }
 

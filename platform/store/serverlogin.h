@@ -14,10 +14,11 @@ struct ServerLogin
     QString database;
     QString user;
 
-    // The login as a libpq connection string ("host='…' port='…' dbname='…' user='…'"). A
-    // host that is itself a connection string ("service=squadra", "postgresql://…") is kept
-    // as it is, with the other fields after it.
-    QString connectionString() const;
+    // The login as a libpq connection string ("host='…' port='…' dbname='…' user='…'"), with
+    // the password when one is given (for a try; the kept string never holds it). A host that
+    // is itself a connection string ("service=squadra", "postgresql://…") is kept as it is,
+    // with the other fields after it.
+    QString connectionString(const QString &password = {}) const;
     // The fields of a connection string that connectionString() wrote; a string of other
     // words (a service, a URI) comes back whole as the host.
     static ServerLogin fromConnectionString(const QString &connectionString);

@@ -107,37 +107,27 @@ QString withSqliteOrder(const QString &sql)
     static const QRegularExpression term(
         QStringLiteral("^(\\s*)((?:(\\w+)\\.)?(\\w+))(?:\\s+(ASC|DESC))?(\\s*)$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression plainSelect(
-        QStringLiteral("^\\s*SELECT\\b.*?\\bFROM\\s+(\\w+)\\b"),
-        QRegularExpression::CaseInsensitiveOption
-            | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression notRowByRow(
         QStringLiteral("\\b(COUNT|SUM|MAX|MIN|AVG|TOTAL|GROUP_CONCAT)\\s*\\(|\\(\\s*SELECT\\b"),
         QRegularExpression::CaseInsensitiveOption);
 
     const QString words = ownWords(sql);
-    const QRegularExpressionMatch order = orderBy.match(words);
     const QRegularExpressionMatch source = from.match(words);
-    if (!order.hasMatch()) {
-        // A plain read of one table comes from SQLite in the order of the IDs.
-        const QRegularExpressionMatch plain = plainSelect.match(words);
-        if (!plain.hasMatch() || !suiteTable(plain.captured(1))
-            || notOneTable.match(words).hasMatch() || notRowByRow.match(words).hasMatch()) {
-            return sql;
-        }
-        qsizetype end = words.size();
-        while (end > 0 && (words.at(end - 1).isSpace() || words.at(end - 1) == u';'))
-            --end;
-        return sql.left(end) + QStringLiteral(" ORDER BY ID") + sql.mid(end);
-    }
     if (!source.hasMatch())
         return sql;
+    // Where the statement's words end, before trailing blanks and semicolons.
     qsizetype end = words.size();
-    while (end > order.capturedStart(1)
-           && (words.at(end - 1).isSpace() || words.at(end - 1) == u';')) {
+    while (end > 0 && (words.at(end - 1).isSpace() || words.at(end - 1) == u';'))
         --end;
-    }
     const TableLayout *table = suiteTable(source.captured(1));
+    const QRegularExpressionMatch order = orderBy.match(words);
+    if (!order.hasMatch()) {
+        // A plain read of one table comes from SQLite in the order of the IDs.
+        if (!table || notOneTable.match(words).hasMatch() || notRowByRow.match(words).hasMatch())
+            return sql;
+        return sql.left(end) + QStringLiteral(" ORDER BY ID") + sql.mid(end);
+    }
+    end = std::max(end, order.capturedStart(1));
     QStringList terms;
     bool byId = false;
     qsizetype start = order.capturedStart(1);

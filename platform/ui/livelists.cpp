@@ -1,8 +1,22 @@
 #include "platform/ui/livelists.h"
 
+#include "platform/ui/operation.h"
+#include "platform/ui/pickcombobox.h"
+
 #include <QSocketNotifier>
 
 namespace platform {
+
+void showChangesOfOthers(PickComboBox *picker, QLabel *status,
+                         const std::function<void()> &relist)
+{
+    runOperation(status, [&] {
+        const QString picked = picker->text();
+        relist();
+        picker->setText(picked);
+        showStatus(status, changedByAnotherComputer);
+    });
+}
 
 ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
                          std::function<void()> changed, QObject *parent)

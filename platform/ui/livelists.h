@@ -7,13 +7,22 @@
 
 #include <functional>
 
+class QLabel;
 class QSocketNotifier;
 
 namespace platform {
 
+class PickComboBox;
+
 // The status of a window whose lists were read again after another computer's change.
 inline const QString changedByAnotherComputer =
     QStringLiteral("Un altro computer ha cambiato i dati: elenco aggiornato");
+
+// The window's answer to another computer's change: relist() reads the lists again as the
+// window last filled them, as one operation whose failure goes into status; the text of the
+// record picker (what the user picked or is typing) stays, and status says what happened.
+void showChangesOfOthers(PickComboBox *picker, QLabel *status,
+                         const std::function<void()> &relist);
 
 // Reads a window's lists again when another program changes one of its tables on the team's
 // server, within moments and with no polling: the server notifies the window's idle

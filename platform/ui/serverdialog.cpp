@@ -98,13 +98,8 @@ ServerDialog::ServerDialog(const QString &driveFolder, QWidget *parent)
 void ServerDialog::tryConnection()
 {
     const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
-    QString connection = login.connectionString();
-    if (!m_password->text().isEmpty()) {
-        // Only for the try: the password is kept in libpq's file by "Usa il server".
-        QString password = m_password->text();
-        password.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-        connection += QStringLiteral(" password='") + password + u'\'';
-    }
+    // The password only for the try: "Usa il server" keeps it in libpq's file.
+    const QString connection = login.connectionString(m_password->text());
     m_outcome->setText(QStringLiteral("Connessione in corso…"));
     m_outcome->repaint();
     try {
