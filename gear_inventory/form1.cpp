@@ -154,7 +154,8 @@ void Form1::connectEvents()
     separator->setSeparator(true);
     m_list1->addAction(separator);
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
-    platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
+    platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
+                            [this] { databaseChanged(); });
     new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
                               [this] { showChangesOfOthers(); }, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);

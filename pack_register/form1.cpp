@@ -158,7 +158,8 @@ void Form1::setUpTabOrder()
 void Form1::connectEvents()
 {
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
-    platform::addServerMenu(m_list1, m_database.driveFolder(), [this] { databaseChanged(); });
+    platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
+                            [this] { databaseChanged(); });
     new platform::ChangeWatch(m_database, {QStringLiteral("lipo")},
                               [this] { showChangesOfOthers(); }, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);

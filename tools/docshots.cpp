@@ -203,17 +203,29 @@ int main(int argc, char *argv[])
         auto *toOrder = rodavo.findChild<QWidget *>(QStringLiteral("DaOrdinare"));
         ok &= toOrder && save(*toOrder, docs + "/rodavo-da-ordinare.png");
 
-        // "Database della squadra…" as a team fills it in.
-        rodavo.findChild<QAction *>(QStringLiteral("DatabaseSquadra"))->trigger();
-        auto *team = rodavo.findChild<QDialog *>(QStringLiteral("DatabaseSquadra"));
-        if (team) {
-            const std::pair<const char *, const char *> fields[] = {
-                {"Server", "pit-laptop.local"}, {"Database", "tkx"}, {"Utente", "luca"},
-                {"Password", "segreta"}};
-            for (const auto &[name, text] : fields)
-                team->findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+        // "Database della squadra…" and "Trasferisci sul server…" as a team fills them in.
+        for (const char *shot : {"DatabaseSquadra", "TrasferisciServer"}) {
+            auto *action = rodavo.findChild<QAction *>(QLatin1String(shot));
+            if (!action) // a build without the server's library
+                continue;
+            action->trigger();
+            auto *team = rodavo.findChild<QDialog *>(QLatin1String(shot));
+            if (team) {
+                const std::pair<const char *, const char *> fields[] = {
+                    {"Server", "pit-laptop.local"}, {"Database", "tkx"}, {"Utente", "luca"},
+                    {"Password", "segreta"}};
+                for (const auto &[name, text] : fields) {
+                    team->findChild<QLineEdit *>(QLatin1String(name))
+                        ->setText(QLatin1String(text));
+                }
+            }
+            const QString file = QLatin1String(shot) == QLatin1String("DatabaseSquadra")
+                                     ? QStringLiteral("/rodavo-database-squadra.png")
+                                     : QStringLiteral("/rodavo-trasferisci-server.png");
+            ok &= team && save(*team, docs + file);
+            if (team)
+                team->close();
         }
-        ok &= team && save(*team, docs + "/rodavo-database-squadra.png");
     }
 
     QTemporaryDir stockDrive;

@@ -138,8 +138,12 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
     QStringList texts;
     for (const QAction *action : list->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Scorta minima…", "Da ordinare…", "", "Esporta in CSV…",
-                                  "Copia di sicurezza…", "Database della squadra…"}));
+    QStringList expected{"Scorta minima…", "Da ordinare…", "", "Esporta in CSV…",
+                         "Copia di sicurezza…", "Database della squadra…"};
+#ifdef TKX_WITH_SERVER
+    expected << "Trasferisci sul server…";
+#endif
+    EXPECT_EQ(texts, expected);
 
     const QString csv = drive.path() + "/ingranaggi.csv";
     const QString copy = drive.path() + "/copia.sqlite";

@@ -40,11 +40,15 @@ QString status(const gear_inventory::Form1 &window)
     return window.findChild<QLabel *>("Label1")->text();
 }
 
-// Opens "Database della squadra…" from the list's menu and fills its fields.
-platform::ServerDialog *openDialog(gear_inventory::Form1 &window, const QStringList &fields)
+// Opens the menu's "Database della squadra…" (or another of its server dialogs) and fills its
+// fields.
+platform::ServerDialog *openDialog(gear_inventory::Form1 &window, const QStringList &fields,
+                                   const char *name = "DatabaseSquadra")
 {
-    window.findChild<QListWidget *>("List1")->findChild<QAction *>("DatabaseSquadra")->trigger();
-    auto *dialog = window.findChild<platform::ServerDialog *>("DatabaseSquadra");
+    // A closed dialog goes at the next turn of the event loop: never find that one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.findChild<QListWidget *>("List1")->findChild<QAction *>(name)->trigger();
+    auto *dialog = window.findChild<platform::ServerDialog *>(name);
     EXPECT_NE(dialog, nullptr);
     if (!dialog)
         return nullptr;
@@ -140,6 +144,39 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
     EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 1);
 }
 
+// "Trasferisci sul server…" brings the local file's records to the empty server database and
+// leaves the window working there; a database that holds records already is refused in the
+// dialog, and the file stays as it was.
+TEST_F(TeamDatabase, TheLocalRecordsAreTransferredFromTheListsMenu)
+{
+    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES ('22', '48', 'P', '3', 2)");
+    gear_inventory::Form1 window(drive.path());
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+    const QStringList fields{"127.0.0.1", testServerPort(), database.name(), "tkx",
+                             testServerSetting("password")};
+
+    auto *dialog = openDialog(window, fields, "TrasferisciServer");
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "Trasferisci");
+    EXPECT_EQ(status(window),
+              "Trasferiti 1 ingranaggio, 0 pacchi e 0 voci dello storico sul database " + place);
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1 — database " + place);
+    EXPECT_EQ(database.exec("SELECT ID || ' ' || D || ' ' || QTY || ' ' || Min FROM Gears"),
+              "1 22 3 2");
+    EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 1);
+
+    // Once more: the server's database holds records now.
+    dialog = openDialog(window, fields, "TrasferisciServer");
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "Trasferisci");
+    EXPECT_EQ(dialog->findChild<QLabel *>("Esito")->text(),
+              "Trasferimento non riuscito: il database " + place
+                  + " contiene già dei record: nulla è stato trasferito");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
+    dialog->reject();
+}
+
 // Away at start-up, the server is named (never the password) and the window opens empty: it
 // never falls back to the local file, whose copy would be stale.
 TEST_F(TeamDatabase, AServerThatIsAwayIsSaidAndTheLocalFileIsNotUsed)
@@ -198,9 +235,10 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
     EXPECT_EQ(window.findChild<QLineEdit *>("Text1")->text(), "77");
     EXPECT_EQ(picker->text(), picked);
 
-    // A spur gear is no pinion: the filtered list reads the same.
-    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('90', '48', 'C', '2')");
-    database.exec("DELETE FROM Gears WHERE D = '22'");
+    // A spur gear is no pinion: the filtered list reads the same. One transaction, so that
+    // one notice comes: a second one, late, would be announced over the save below.
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('90', '48', 'C', '2'); "
+                  "DELETE FROM Gears WHERE D = '22'");
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
 
     // The window's own save is not another computer's.

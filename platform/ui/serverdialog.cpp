@@ -1,5 +1,8 @@
 #include "platform/ui/serverdialog.h"
 
+#ifdef TKX_WITH_SERVER
+#include "platform/exchange/servertransfer.h"
+#endif
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/serverlogin.h"
@@ -45,16 +48,25 @@ QString titleWithDatabase(const QString &title, const QString &driveFolder)
     return title + QStringLiteral(" — database ") + suiteDatabaseShownName(driveFolder);
 }
 
-ServerDialog::ServerDialog(const QString &driveFolder, QWidget *parent)
+ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget *parent)
     : QDialog(parent), m_driveFolder(driveFolder)
 {
-    setObjectName(QStringLiteral("DatabaseSquadra"));
-    setWindowTitle(QStringLiteral("Database della squadra"));
+    const bool transfer = purpose == Purpose::Transfer;
+    setObjectName(transfer ? QStringLiteral("TrasferisciServer")
+                           : QStringLiteral("DatabaseSquadra"));
+    setWindowTitle(transfer ? QStringLiteral("Trasferisci sul server")
+                            : QStringLiteral("Database della squadra"));
     const ServerLogin login = ServerLogin::fromConnectionString(suiteServer(driveFolder));
     auto *layout = new QVBoxLayout(this);
+    const QString file = QDir::toNativeSeparators(suiteDatabasePath(driveFolder));
     auto *intro = new QLabel(
-        QStringLiteral("Senza server i dati restano nel file di questo computer:\n%1")
-            .arg(QDir::toNativeSeparators(suiteDatabasePath(driveFolder))),
+        transfer ? QStringLiteral("Copia ingranaggi, scorte minime, pacchi e storico del file di "
+                                  "questo computer:\n%1\nsul database del server, che deve "
+                                  "essere vuoto; poi Rodavo, Celvane e Trimbel usano il server.\n"
+                                  "Il file resta com'è.")
+                       .arg(file)
+                 : QStringLiteral("Senza server i dati restano nel file di questo computer:\n%1")
+                       .arg(file),
         this);
     layout->addWidget(intro);
     auto *form = new QFormLayout;
@@ -83,14 +95,24 @@ ServerDialog::ServerDialog(const QString &driveFolder, QWidget *parent)
     m_outcome->setWordWrap(true);
     m_outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_outcome);
+    addButtons(layout, purpose);
+}
+
+void ServerDialog::addButtons(QVBoxLayout *layout, Purpose purpose)
+{
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     connect(button(buttons, QStringLiteral("Prova la connessione"), "Prova"),
             &QPushButton::clicked, this, &ServerDialog::tryConnection);
-    connect(button(buttons, QStringLiteral("Usa il server"), "UsaServer"), &QPushButton::clicked,
-            this, &ServerDialog::useServer);
-    connect(button(buttons, QStringLiteral("Usa il file locale"), "UsaFile"),
-            &QPushButton::clicked, this, &ServerDialog::useLocalFile);
+    if (purpose == Purpose::Transfer) {
+        connect(button(buttons, QStringLiteral("Trasferisci"), "Trasferisci"),
+                &QPushButton::clicked, this, &ServerDialog::transfer);
+    } else {
+        connect(button(buttons, QStringLiteral("Usa il server"), "UsaServer"),
+                &QPushButton::clicked, this, &ServerDialog::useServer);
+        connect(button(buttons, QStringLiteral("Usa il file locale"), "UsaFile"),
+                &QPushButton::clicked, this, &ServerDialog::useLocalFile);
+    }
     connect(button(buttons, QStringLiteral("Annulla"), "Annulla"), &QPushButton::clicked, this,
             &QDialog::reject);
 }
@@ -118,18 +140,56 @@ void ServerDialog::tryConnection()
     }
 }
 
-void ServerDialog::useServer()
+ServerLogin ServerDialog::login() const
 {
     const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
+    if (login.host.trimmed().isEmpty() && login.database.trimmed().isEmpty())
+        throw Failure(QStringLiteral("indicare almeno il server o il database"));
+    return login;
+}
+
+void ServerDialog::keepChoice()
+{
+    const ServerLogin login = this->login();
+    if (!m_password->text().isEmpty())
+        keepPassword(login, m_password->text());
+    chooseSuiteServer(m_driveFolder, login.connectionString());
+}
+
+void ServerDialog::useServer()
+{
     try {
-        if (login.host.trimmed().isEmpty() && login.database.trimmed().isEmpty())
-            throw Failure(QStringLiteral("indicare almeno il server o il database"));
-        if (!m_password->text().isEmpty())
-            keepPassword(login, m_password->text());
-        chooseSuiteServer(m_driveFolder, login.connectionString());
+        keepChoice();
         accept();
     } catch (const Failure &failure) {
         m_outcome->setText(QStringLiteral("Scelta non salvata: ") + failure.description());
+    }
+}
+
+void ServerDialog::transfer()
+{
+    m_outcome->setText(QStringLiteral("Trasferimento in corso…"));
+    m_outcome->repaint();
+    try {
+        const QString connection = login().connectionString(m_password->text());
+#ifdef TKX_WITH_SERVER
+        m_transferred = transferToServer(m_driveFolder, connection);
+#else
+        throw Failure(QStringLiteral("questa copia dei programmi non sa collegarsi a un server "
+                                     "di database")); // the menu offers no transfer there
+#endif
+    } catch (const Failure &failure) {
+        m_outcome->setText(QStringLiteral("Trasferimento non riuscito: ")
+                           + failure.description());
+        return;
+    }
+    // The records are on the server: from now on the programs work there.
+    try {
+        keepChoice();
+        accept();
+    } catch (const Failure &failure) {
+        m_outcome->setText(m_transferred + QStringLiteral("; scelta del server non salvata: ")
+                           + failure.description());
     }
 }
 
@@ -143,18 +203,30 @@ void ServerDialog::useLocalFile()
     }
 }
 
-void addServerMenu(QListWidget *list, const QString &driveFolder,
+void addServerMenu(QListWidget *list, QLabel *status, const QString &driveFolder,
                    const std::function<void()> &changed)
 {
-    auto *action = new QAction(QStringLiteral("Database della squadra…"), list);
-    action->setObjectName(QStringLiteral("DatabaseSquadra"));
-    QObject::connect(action, &QAction::triggered, list, [=] {
-        auto *dialog = new ServerDialog(driveFolder, list->window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QDialog::accepted, list, changed);
-        dialog->open();
-    });
-    list->addAction(action);
+    const auto addDialog = [=](const QString &text, ServerDialog::Purpose purpose) {
+        auto *action = new QAction(text, list);
+        QObject::connect(action, &QAction::triggered, list, [=] {
+            auto *dialog = new ServerDialog(driveFolder, purpose, list->window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(dialog, &QDialog::accepted, list, [=] {
+                changed();
+                if (!dialog->transferred().isEmpty())
+                    showStatus(status, dialog->transferred());
+            });
+            dialog->open();
+        });
+        list->addAction(action);
+        return action;
+    };
+    addDialog(QStringLiteral("Database della squadra…"), ServerDialog::Purpose::Choose)
+        ->setObjectName(QStringLiteral("DatabaseSquadra"));
+#ifdef TKX_WITH_SERVER
+    addDialog(QStringLiteral("Trasferisci sul server…"), ServerDialog::Purpose::Transfer)
+        ->setObjectName(QStringLiteral("TrasferisciServer"));
+#endif
 }
 
 } // namespace platform

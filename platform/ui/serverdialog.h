@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/store/serverlogin.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QVBoxLayout;
 
 namespace platform {
 
@@ -15,15 +18,20 @@ namespace platform {
 // "<title> — database <name> su <server>:<porta>" for the team's server.
 QString titleWithDatabase(const QString &title, const QString &driveFolder);
 
-// "Database della squadra": where this computer keeps the suite's data. Server, port,
-// database, user and password; "Prova la connessione" says what it found there; "Usa il
-// server" keeps the choice for Rodavo, Celvane and Trimbel (the password in libpq's password
-// file, never in the setting); "Usa il file locale" goes back to the file. A server field
-// that holds a connection string or "service=…" is taken as it is.
+// The team's server for this computer. Server, port, database, user and password;
+// "Prova la connessione" says what it found there. A server field that holds a connection
+// string or "service=…" is taken as it is.
+// - Choose ("Database della squadra"): "Usa il server" keeps the choice for Rodavo, Celvane
+//   and Trimbel (the password in libpq's password file, never in the setting); "Usa il file
+//   locale" goes back to the file.
+// - Transfer ("Trasferisci sul server"): "Trasferisci" copies the local file's records to the
+//   server's empty database and, once they are there, keeps that server as the choice.
 class ServerDialog : public QDialog
 {
 public:
-    ServerDialog(const QString &driveFolder, QWidget *parent);
+    enum class Purpose { Choose, Transfer };
+
+    ServerDialog(const QString &driveFolder, Purpose purpose, QWidget *parent);
 
     // Tries the connection that the fields describe and shows the outcome.
     void tryConnection();
@@ -31,8 +39,19 @@ public:
     // the dialog once it is kept.
     void useServer();
     void useLocalFile();
+    // Copies the local file's records to the server of the fields, then uses that server and
+    // closes the dialog; a refusal or failure is shown in the dialog, nothing kept.
+    void transfer();
+    // What the transfer did, for the window's status ("Trasferiti …"); empty before.
+    QString transferred() const { return m_transferred; }
 
 private:
+    void addButtons(QVBoxLayout *layout, Purpose purpose);
+    // The login of the fields; a Failure when they name neither server nor database.
+    ServerLogin login() const;
+    // The server of the fields kept as this computer's choice, with the password typed.
+    void keepChoice();
+
     QString m_driveFolder;
     QLineEdit *m_host;
     QLineEdit *m_port;
@@ -40,12 +59,14 @@ private:
     QLineEdit *m_user;
     QLineEdit *m_password;
     QLabel *m_outcome;
+    QString m_transferred;
 };
 
-// Adds "Database della squadra…" (objectName "DatabaseSquadra") to the list's menu. The
-// dialog opens over the window; once the choice has changed, changed() runs (the window reads
-// its lists again and names the database in its title).
-void addServerMenu(QListWidget *list, const QString &driveFolder,
+// Adds "Database della squadra…" (objectName "DatabaseSquadra") and, where the build reaches
+// servers, "Trasferisci sul server…" ("TrasferisciServer") to the list's menu. The dialog
+// opens over the window; once the choice has changed, changed() runs (the window reads its
+// lists again and names the database in its title), and a transfer's outcome goes to status.
+void addServerMenu(QListWidget *list, QLabel *status, const QString &driveFolder,
                    const std::function<void()> &changed);
 
 } // namespace platform
