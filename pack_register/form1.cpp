@@ -160,8 +160,9 @@ void Form1::connectEvents()
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
     platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
                             [this] { databaseChanged(); });
-    new platform::ChangeWatch(m_database, {QStringLiteral("lipo")},
-                              [this] { showChangesOfOthers(); }, this);
+    new platform::ChangeWatch(m_database, {QStringLiteral("lipo"), QStringLiteral("lipolog")},
+                              [this](const QStringList &tables) { showChangesOfOthers(tables); },
+                              this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
         platform::installKeyFilter(field, platform::isDigitKey);
@@ -203,8 +204,15 @@ void Form1::databaseChanged()
     startUp();
 }
 
-void Form1::showChangesOfOthers()
+void Form1::showChangesOfOthers(const QStringList &tables)
 {
+    // A history shows its pack's card too: any change may be one of its own.
+    for (HistoryWindow *history : std::as_const(m_histories)) {
+        if (history)
+            history->showChangesOfOthers();
+    }
+    if (!tables.contains(QStringLiteral("lipo")))
+        return;
     platform::showChangesOfOthers(m_combo1, m_label1, [this] {
         const QString lastFill = m_lastFill;
         clearRecordLists();

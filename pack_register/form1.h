@@ -47,9 +47,10 @@ private:
     // The computer now uses another database ("Database della squadra…"): the window starts
     // on it as it does when it opens.
     void databaseChanged();
-    // Another computer changed the packs on the team's server: the lists are read again as
-    // the window last filled them, the fields and the pick left as they are.
-    void showChangesOfOthers();
+    // Another computer changed the packs or their histories (tables) on the team's server:
+    // the lists are read again as the window last filled them, the open histories afresh,
+    // the fields and the picks left as they are.
+    void showChangesOfOthers(const QStringList &tables);
     void selectPack();
     void loadAll();
     void save();

@@ -8,6 +8,7 @@
 #include "platform/ui/datefield.h"
 #include "platform/text/inputs.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/livelists.h"
 #include "platform/ui/operation.h"
 
 #include <QAbstractTableModel>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -211,32 +213,46 @@ void HistoryWindow::createControls()
 
 void HistoryWindow::refresh()
 {
-    platform::runOperation(m_status, [this] {
-        const qint64 picked = pickedEntry() ? pickedEntry()->id : 0;
-        platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
-        platform::Recordset pack;
-        pack.open(QStringLiteral("SELECT A, NS FROM Lipo WHERE ID = %1").arg(m_pack),
-                  connection);
-        if (pack.eof()) {
-            m_ratedCapacity.clear();
-            showStatus(QStringLiteral("Il pacco non esiste più: è stato eliminato"));
-        } else {
-            m_ratedCapacity = pack.text(QStringLiteral("A"));
-            m_packDischarges = pack.text(QStringLiteral("NS"));
-        }
-        pack.close();
-        m_entries = readLog(connection, m_pack);
-        m_health = assessHealth(m_entries, m_ratedCapacity);
+    platform::runOperation(m_status, [this] { readAgain(); });
+}
 
-        m_model->setEntries(&m_entries);
-        m_table->resizeColumnsToContents();
-        for (int row = 0; row < m_entries.size(); ++row) {
-            if (m_entries.at(row).id == picked)
-                m_table->selectRow(row);
-        }
-        m_chart->setHealth(m_health);
-        m_summary->setText(healthSummary(m_health));
+void HistoryWindow::showChangesOfOthers()
+{
+    platform::runOperation(m_status, [this] {
+        const QScopedValueRollback keepFields(m_fillFields, false);
+        if (readAgain()) // else the status says that the pack is gone
+            showStatus(platform::changedByAnotherComputer);
     });
+}
+
+bool HistoryWindow::readAgain()
+{
+    const qint64 picked = pickedEntry() ? pickedEntry()->id : 0;
+    platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
+    platform::Recordset pack;
+    pack.open(QStringLiteral("SELECT A, NS FROM Lipo WHERE ID = %1").arg(m_pack),
+              connection);
+    const bool packThere = !pack.eof();
+    if (!packThere) {
+        m_ratedCapacity.clear();
+        showStatus(QStringLiteral("Il pacco non esiste più: è stato eliminato"));
+    } else {
+        m_ratedCapacity = pack.text(QStringLiteral("A"));
+        m_packDischarges = pack.text(QStringLiteral("NS"));
+    }
+    pack.close();
+    m_entries = readLog(connection, m_pack);
+    m_health = assessHealth(m_entries, m_ratedCapacity);
+
+    m_model->setEntries(&m_entries);
+    m_table->resizeColumnsToContents();
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries.at(row).id == picked)
+            m_table->selectRow(row);
+    }
+    m_chart->setHealth(m_health);
+    m_summary->setText(healthSummary(m_health));
+    return packThere;
 }
 
 void HistoryWindow::changeEvent(QEvent *event)
@@ -355,7 +371,7 @@ void HistoryWindow::updatePackCard()
 void HistoryWindow::showEntry()
 {
     const LogEntry *entry = pickedEntry();
-    if (!entry)
+    if (!entry || !m_fillFields)
         return;
     m_date->setDate(entry->date);
     m_kind->setCurrentIndex(std::max<qsizetype>(0, logKinds.indexOf(entry->kind)));

@@ -43,12 +43,18 @@ public:
     qint64 pack() const { return m_pack; }
     // Reads the pack and its entries afresh.
     void refresh();
+    // The same after another computer's change: the entry picked stays picked and the fields
+    // keep what the user typed; the status says what happened.
+    void showChangesOfOthers();
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void createControls();
+    // Reads the pack and its entries, the entry picked picked again; false when the pack is
+    // gone.
+    bool readAgain();
     void addEntry();
     void changeEntry();
     void deleteEntry();
@@ -68,6 +74,8 @@ private:
     QString m_packDischarges;
     Health m_health;
     bool m_readOnOpen = true;
+    // False while the entry picked is picked again after a reading: the fields stay.
+    bool m_fillFields = true;
 
     QTableView *m_table = nullptr;
     LogModel *m_model = nullptr;

@@ -3,8 +3,10 @@
 #include "pack_register/logchart.h"
 #include "pack_register/packlog.h"
 #include "pack_register/tests/logentries.h"
+#include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/datefield.h"
+#include "platform/ui/livelists.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +17,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#ifdef TKX_WITH_SERVER
+#include <libpq-fe.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -393,3 +399,41 @@ TEST_F(PackHistory, TheCardIsUpdatedThroughCelvanesSave)
     in<QPushButton>(window.get(), "Command3")->click();
     EXPECT_EQ(drive.rows("SELECT Lipo FROM LipoLog"), (QList<QStringList>{{"2"}}));
 }
+
+#ifdef TKX_WITH_SERVER
+// On the team's server, an open history follows another computer's entries and the deletion
+// of its pack; the entry picked and the fields typed stay; Celvane's list, whose packs did not
+// change, is not read again for an entry.
+TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
+{
+    if (!platform::testkit::testsOnServer())
+        GTEST_SKIP() << "a test of the team's server";
+    HistoryWindow *history = openHistory("Orion");
+    ASSERT_NE(history, nullptr);
+    enter(history, "Aggiungi", "Scarica", "4650", "3,1", QDate(2025, 3, 1));
+    auto *table = in<QTableView>(history, "Voci");
+    table->selectRow(0);
+    in<QLineEdit>(history, "mAh")->setText("4444");
+    const QString celvaneStatus = in<QLabel>(window.get(), "Label1")->text();
+
+    // Another computer: a connection of its own, not this program's.
+    const auto another = [&](const char *statement) {
+        PGconn *other = PQconnectdb(platform::suiteServer(drive.path()).toUtf8().constData());
+        PQclear(PQexec(other, statement));
+        PQfinish(other);
+    };
+    another("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (1, '2025-05-01', 'Scarica', "
+            "4600)");
+    ASSERT_TRUE(platform::testkit::waitFor([&] { return table->model()->rowCount() == 2; }));
+    EXPECT_EQ(status(history), platform::changedByAnotherComputer);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), "01/05/2025");
+    EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 1); // the one picked
+    EXPECT_EQ(in<QLineEdit>(history, "mAh")->text(), "4444");
+    EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), celvaneStatus);
+
+    another("DELETE FROM Lipo WHERE M = 'Orion'");
+    ASSERT_TRUE(platform::testkit::waitFor([&] { return table->model()->rowCount() == 0; }));
+    EXPECT_EQ(status(history), "Il pacco non esiste più: è stato eliminato");
+    EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), platform::changedByAnotherComputer);
+}
+#endif

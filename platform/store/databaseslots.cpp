@@ -42,23 +42,24 @@ int DatabaseSlots::changeSocket() const
     return m_presence.server() ? m_presence.server()->socket() : -1;
 }
 
-bool DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
+QStringList DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
 {
     ServerConnection *server = m_presence.server();
     if (!server)
-        return false;
+        return {};
     const std::optional<QStringList> changed = server->takeChangesOfOthers();
     if (!changed) {
         // Lost (the server restarted, the network dropped): listened to again at once where
         // the server answers, else at the next operation. Changes may have come meanwhile.
         m_presence.close();
-        return openPresence();
+        return openPresence() ? tables : QStringList();
     }
-    for (const QString &table : *changed) {
-        if (tables.contains(table))
-            return true;
+    QStringList ofTables;
+    for (const QString &table : tables) {
+        if (changed->contains(table))
+            ofTables << table;
     }
-    return false;
+    return ofTables;
 }
 
 void DatabaseSlots::databaseChanged()

@@ -31,12 +31,12 @@ public:
     // the earlier one are let go, and the next openNew() takes them on the new one.
     void databaseChanged();
     // On the server: the socket of the idle connection, on which the notices of other
-    // programs' changes arrive (-1 on the file, or before the first openNew()), and whether
-    // another program changed one of the tables (in lower case) since the last call. A lost
-    // idle connection is opened again at once (the changes meanwhile are unknown: they count
-    // as a change), or by the next openNew() where the server does not answer.
+    // programs' changes arrive (-1 on the file, or before the first openNew()), and which of
+    // the tables (in lower case) another program changed since the last call. A lost idle
+    // connection is opened again at once (the changes meanwhile are unknown: every table
+    // counts as changed), or by the next openNew() where the server does not answer.
     int changeSocket() const;
-    bool takeChangesOfOthers(const QStringList &tables);
+    QStringList takeChangesOfOthers(const QStringList &tables);
     // Runs each time openNew() opens a new idle connection on the server.
     void setListenerOpened(std::function<void()> opened) { m_listenerOpened = std::move(opened); }
     // Opens the recordset on query over the open connection, gives each row to onRow, then

@@ -19,7 +19,7 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
 }
 
 ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
-                         std::function<void()> changed, QObject *parent)
+                         std::function<void(const QStringList &)> changed, QObject *parent)
     : QObject(parent), m_slots(database), m_tables(std::move(tables)),
       m_changed(std::move(changed))
 {
@@ -48,11 +48,11 @@ void ChangeWatch::follow()
 void ChangeWatch::arrived()
 {
     // A lost connection leaves the socket readable: the watch stops until the next open.
-    const bool changed = m_slots.takeChangesOfOthers(m_tables);
+    const QStringList changed = m_slots.takeChangesOfOthers(m_tables);
     if (m_slots.changeSocket() < 0)
         stop();
-    if (changed)
-        m_changed();
+    if (!changed.isEmpty())
+        m_changed(changed);
 }
 
 } // namespace platform

@@ -30,9 +30,10 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
 class ChangeWatch : public QObject
 {
 public:
-    // tables: the tables that the window lists, in lower case; changed() reads them again.
-    ChangeWatch(DatabaseSlots &database, QStringList tables, std::function<void()> changed,
-                QObject *parent);
+    // tables: the tables that the window shows, in lower case; changed() is given those that
+    // another program changed and reads them again.
+    ChangeWatch(DatabaseSlots &database, QStringList tables,
+                std::function<void(const QStringList &tables)> changed, QObject *parent);
 
 private:
     // Watches the socket of the idle connection that the slots have now.
@@ -42,7 +43,7 @@ private:
 
     DatabaseSlots &m_slots;
     QStringList m_tables;
-    std::function<void()> m_changed;
+    std::function<void(const QStringList &)> m_changed;
     QSocketNotifier *m_notifier = nullptr;
 };
 
