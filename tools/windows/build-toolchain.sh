@@ -2,8 +2,9 @@
 # Builds what the Windows build of the suite needs and Debian has no mingw package of, once,
 # into ${XDG_CACHE_HOME:-~/.cache}/tkx-windows: Qt's base module from Debian's own source
 # package (the version of the machine's qt6-base-dev), the SQLite library from Debian's sqlite3
-# source, libpq from Debian's PostgreSQL source (the series of the machine's libpq-dev) and
-# GoogleTest from /usr/src/googletest, all with Debian's mingw-w64.
+# source, OpenSSL's libraries from Debian's openssl source, libpq with them from Debian's
+# PostgreSQL source (the series of the machine's libpq-dev) and GoogleTest from
+# /usr/src/googletest, all with Debian's mingw-w64.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 toolchain="$here/tools/windows/mingw-toolchain.cmake"
@@ -95,17 +96,35 @@ if [ ! -f "$cache/sqlite/lib/libsqlite3.a" ]; then
     rm -rf "$cache/sqlite-src"
 fi
 
+# OpenSSL, for libpq's TLS: Debian has no mingw build of it. Only the two libraries (no
+# command-line program, no tests), as DLLs shipped beside libpq.
+if [ ! -f "$cache/openssl/lib/pkgconfig/libssl.pc" ]; then
+    say "building OpenSSL for Windows once"
+    archive="$(fetch_series openssl)"
+    rm -rf "$cache/openssl-src" "$cache/openssl" && mkdir -p "$cache/openssl-src"
+    tar -xf "$archive" -C "$cache/openssl-src" --strip-components=1
+    (cd "$cache/openssl-src" \
+        && ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- CC=gcc-posix \
+               shared no-tests no-module no-engine --prefix="$cache/openssl" \
+               --libdir=lib >/dev/null \
+        && make --jobs "$(nproc)" build_libs >/dev/null \
+        && make install_dev >/dev/null)
+    rm -rf "$cache/openssl-src"
+    # libpq is built again with it.
+    rm -rf "$cache/libpq"
+fi
+
 if [ ! -f "$cache/libpq/lib/pkgconfig/libpq.pc" ]; then
     say "building libpq for Windows once"
     series="$(dpkg-query -W -f='${Version}' libpq-dev | cut -d. -f1)"
     archive="$(fetch_series "postgresql-$series")"
     rm -rf "$cache/postgresql-src" "$cache/libpq" && mkdir -p "$cache/postgresql-src"
     tar -xf "$archive" -C "$cache/postgresql-src" --strip-components=1
-    # Without OpenSSL, which Debian has no mingw build of: no TLS from Windows (the guide
-    # says so); SCRAM passwords work with PostgreSQL's own hashing.
+    # With the OpenSSL above: TLS from Windows as from Linux.
     (cd "$cache/postgresql-src" \
         && ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
-               --without-readline --without-zlib --without-icu --without-openssl \
+               --without-readline --without-zlib --without-icu --with-ssl=openssl \
+               CPPFLAGS="-I$cache/openssl/include" LDFLAGS="-L$cache/openssl/lib" \
                --prefix="$cache/libpq" >/dev/null \
         && make -C src/interfaces/libpq --jobs "$(nproc)" >/dev/null \
         && make -C src/interfaces/libpq install >/dev/null \

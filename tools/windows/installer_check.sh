@@ -60,7 +60,7 @@ grep -q "^Ingranaggi importati: 11" "$drive_c/TKX/importazione-access.txt" 2>/de
 
 # The installed Rodavo on the team's server.
 on_server() {
-    local setting port password database connection appdata shown
+    local setting port password database connection shown
     setting() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$TKX_TEST_POSTGRES"; }
     port="$(setting port)" password="$(setting password)"
     database="tkx_installer_$$"
@@ -93,8 +93,13 @@ on_server() {
     say "the installed Rodavo found the gears on the test server"
 }
 if [ -n "${TKX_TEST_POSTGRES:-}" ]; then
+    appdata=""
     on_server || { say "the installed Rodavo did not work on the server"; \
         failures=$((failures + 1)); }
+    # The Wine prefix serves the tests under Wine too: its drive C: goes back to the local
+    # file, and the password goes.
+    rm -f "$drive_c/TKX/server.ini"
+    [ -z "$appdata" ] || rm -rf "$appdata/postgresql"
 else
     say "no test server (TKX_TEST_POSTGRES): the installed Rodavo was not tried on one"
 fi

@@ -1,6 +1,7 @@
 # What the Windows programs load at run time, installed beside them: Qt's libraries, the
 # platform plugins (windows; offscreen for tests and headless runs), the JPEG image format
-# for the graphs, the Windows style, libpq for the team's server, and the mingw runtime.
+# for the graphs, the Windows style, libpq for the team's server with OpenSSL's libraries for
+# its TLS, and the mingw runtime.
 get_target_property(tkxQtCore Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(tkxQtBin ${tkxQtCore} DIRECTORY)
 get_filename_component(tkxQtPrefix ${tkxQtBin} DIRECTORY)
@@ -21,4 +22,10 @@ install(FILES ${tkxGccRuntime}/libstdc++-6.dll ${tkxGccRuntime}/libgcc_s_seh-1.d
         DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET PkgConfig::LIBPQ)
     install(FILES ${LIBPQ_PREFIX}/bin/libpq.dll DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The libpq of tools/windows/build-toolchain.sh loads libssl and libcrypto.
+    pkg_get_variable(tkxOpenSslPrefix libssl prefix)
+    if(tkxOpenSslPrefix)
+        file(GLOB tkxOpenSslDlls ${tkxOpenSslPrefix}/bin/lib*-x64.dll)
+        install(FILES ${tkxOpenSslDlls} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
 endif()

@@ -127,6 +127,20 @@ TEST(Server, ConnectionFailuresAreSaidWithoutThePassword)
     }
 }
 
+// A connection string that says nothing of TLS gets it wherever the server offers it
+// (libpq's "prefer"), from the Windows build as well.
+TEST(Server, TheConnectionIsEncryptedWhereTheServerOffersTls)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    if (database.exec("SHOW ssl") != "on")
+        GTEST_SKIP() << "the test server offers no TLS (./tkx starts one that does)";
+    ServerConnection connection;
+    connection.open(database.connectionString());
+    EXPECT_EQ(connection.rows("SELECT ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()"),
+              (QList<QList<std::optional<QString>>>{{"true"}}));
+}
+
 // The programs' statements give the same rows on both engines: typed texts in the gears'
 // whole-number columns kept, compared and sorted as the file does, no value first, ties in ID
 // order, whole and real numbers as the file gives them.
