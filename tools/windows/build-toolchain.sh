@@ -142,4 +142,24 @@ if [ ! -f "$cache/gtest/lib/libgtest.a" ]; then
     cmake --install "$cache/gtest-build" >/dev/null
     rm -rf "$cache/gtest-build"
 fi
+
+# The licences of the libraries that the Windows programs carry with them, kept in each
+# library's folder for the installer (SQLite is in the public domain; GoogleTest is not
+# shipped).
+licence() {
+    local folder="$1" archive="$2" member="$3"
+    [ -s "$folder/licenses/$(basename "$member")" ] && return 0
+    mkdir -p "$folder/licenses"
+    tar -xOf "$archive" --wildcards "*/$member" >"$folder/licenses/$(basename "$member")"
+}
+if [ ! -s "$qt/licenses/LGPL-3.0-only.txt" ] || [ ! -s "$cache/openssl/licenses/LICENSE.txt" ] \
+        || [ ! -s "$cache/libpq/licenses/COPYRIGHT" ]; then
+    say "keeping the libraries' licences"
+    series="$(dpkg-query -W -f='${Version}' libpq-dev | cut -d. -f1)"
+    for member in LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt; do
+        licence "$qt" "$(fetch_source qt6-base)" "$member"
+    done
+    licence "$cache/openssl" "$(fetch_series openssl)" LICENSE.txt
+    licence "$cache/libpq" "$(fetch_series "postgresql-$series")" COPYRIGHT
+fi
 say "Windows libraries ready in $cache"
