@@ -210,10 +210,10 @@ namespace {
 
 // Another computer's change shows in the open window at once, in the list as the window last
 // filled it; what the user typed and picked stays; the window's own changes are not
-// announced as another's.
+// announced as another's. Every computer of the team may give its connections one name.
 TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
 {
-    platform::chooseSuiteServer(drive.path(), database.connectionString());
+    platform::chooseSuiteServer(drive.path(), database.connectionString("application_name=box"));
     drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3'), "
                "('87', '48', 'C', '1')");
     gear_inventory::Form1 window(drive.path());
@@ -227,7 +227,9 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
     const QString picked = picker->text();
     window.findChild<QLineEdit *>("Text1")->setText("77");
 
-    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('18', '48', 'P', '2')");
+    const QString anotherComputer = "SET application_name = 'box'; ";
+    database.exec(anotherComputer
+                  + "INSERT INTO Gears (D, M, T, QTY) VALUES ('18', '48', 'P', '2')");
     ASSERT_TRUE(waitFor([&] { return list->count() == 2; }));
     EXPECT_TRUE(list->item(0)->text().contains("Denti \t18\t"))
         << list->item(0)->text().toStdString();
@@ -237,8 +239,8 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
 
     // A spur gear is no pinion: the filtered list reads the same. One transaction, so that
     // one notice comes: a second one, late, would be announced over the save below.
-    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('90', '48', 'C', '2'); "
-                  "DELETE FROM Gears WHERE D = '22'");
+    database.exec(anotherComputer + "INSERT INTO Gears (D, M, T, QTY) VALUES ('90', '48', 'C', "
+                                    "'2'); DELETE FROM Gears WHERE D = '22'");
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
 
     // The window's own save is not another computer's.

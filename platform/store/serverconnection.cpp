@@ -429,17 +429,19 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     close();
     // The string is read as libpq reads a database name that holds a whole connection
     // string; a server that does not answer is given up after ten seconds unless the string
-    // says otherwise. The server lists the connection as the suite's.
+    // says otherwise. The connection always carries this program's own name, after the
+    // string and in place of any name it gives: the change notices tell this program's own
+    // changes from other computers' by it, and every computer may share one string.
     const QByteArray expanded = connectionString.toUtf8();
     // A row or table that another computer holds locked is waited for at most a few seconds,
     // then the statement fails with a message instead of freezing the window. Options that
     // the string gives come after these and take their place.
     const QByteArray options =
         "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs));
-    const char *keywords[] = {"connect_timeout", "fallback_application_name", "options", "dbname",
+    const char *keywords[] = {"connect_timeout", "options", "dbname", "application_name",
                               nullptr};
     const QByteArray program = processName().toUtf8();
-    const char *values[] = {"10", program.constData(), options.constData(), expanded.constData(),
+    const char *values[] = {"10", options.constData(), expanded.constData(), program.constData(),
                             nullptr};
     pg_conn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)
