@@ -41,6 +41,23 @@ QString fromServer(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// The server options ("-c name=value …") that a connection string gives; none for a string
+// that libpq does not read as one (a bare database name).
+QByteArray optionsOf(const QByteArray &connectionString)
+{
+    QByteArray options;
+    char *error = nullptr;
+    if (PQconninfoOption *parsed = PQconninfoParse(connectionString.constData(), &error)) {
+        for (const PQconninfoOption *option = parsed; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "options") == 0 && option->val)
+                options = option->val;
+        }
+        PQconninfoFree(parsed);
+    }
+    PQfreemem(error);
+    return options;
+}
+
 // The server and the database as the user knows them, from what the connection ended up
 // using (a service or the defaults fill in what the string left out).
 QString placeOf(const pg_conn *conn)
@@ -434,14 +451,16 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // changes from other computers' by it, and every computer may share one string.
     const QByteArray expanded = connectionString.toUtf8();
     // A row or table that another computer holds locked is waited for at most a few seconds,
-    // then the statement fails with a message instead of freezing the window. Options that
-    // the string gives come after these and take their place.
+    // then the statement fails with a message instead of freezing the window. The string's
+    // own options follow this one: a setting given twice takes the later value, and the
+    // string's other settings join it.
     const QByteArray options =
-        "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs));
-    const char *keywords[] = {"connect_timeout", "options", "dbname", "application_name",
+        "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs))
+        + ' ' + optionsOf(expanded);
+    const char *keywords[] = {"connect_timeout", "dbname", "options", "application_name",
                               nullptr};
     const QByteArray program = processName().toUtf8();
-    const char *values[] = {"10", options.constData(), expanded.constData(), program.constData(),
+    const char *values[] = {"10", expanded.constData(), options.constData(), program.constData(),
                             nullptr};
     pg_conn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)

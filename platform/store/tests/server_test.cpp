@@ -127,6 +127,35 @@ TEST(Server, ConnectionFailuresAreSaidWithoutThePassword)
     }
 }
 
+// The programs' own settings of a connection (the wait for a lock, their name) stay when the
+// connection string gives options or a name of its own; a lock wait that the string sets
+// comes in place of theirs.
+TEST(Server, TheProgramsSettingsJoinThoseOfTheConnectionString)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    struct Case {
+        QString more;
+        QString lockTimeout;
+        QString statementTimeout;
+    };
+    const Case cases[] = {
+        {"", "5s", "0"},
+        {"options='-c statement_timeout=7000' application_name=squadra", "5s", "7s"},
+        {"options='-c lock_timeout=300'", "300ms", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.more.toStdString());
+        ServerConnection connection;
+        connection.open(database.connectionString(c.more));
+        const auto settings = connection.rows(
+            "SELECT current_setting('lock_timeout'), current_setting('statement_timeout'), "
+            "current_setting('application_name') LIKE 'tkx-%'");
+        EXPECT_EQ(settings, (QList<QList<std::optional<QString>>>{
+                                {c.lockTimeout, c.statementTimeout, "t"}}));
+    }
+}
+
 // A connection string that says nothing of TLS gets it wherever the server offers it
 // (libpq's "prefer"), from the Windows build as well.
 TEST(Server, TheConnectionIsEncryptedWhereTheServerOffersTls)
