@@ -67,7 +67,8 @@ unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
     -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright)$' \
     -e '^\./share/doc/tkx-racing-tools/changelog\.gz$' \
     -e '^\./share/doc/tkx-racing-tools/rodavo-(importazione|menu)\.png$' \
-    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(scorta-minima|da-ordinare|database-squadra|trasferisci-server)\.png$' \
+    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(scorta-minima|da-ordinare)\.png$' \
+    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(database-squadra|trasferisci-server)\.png$' \
     -e '^\./share/doc/tkx-racing-tools/(windows-)?(celvane-storico|trimbel-magazzino)\.png$' \
     || true)
 if [ -n "$unexpected" ]; then
