@@ -23,10 +23,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#ifdef TKX_WITH_SERVER
-#include <libpq-fe.h>
-#endif
-
 #include <memory>
 #include <thread>
 
@@ -542,11 +538,8 @@ TEST_F(PackWindow, AnotherComputersChangeShowsInTheList)
     pickPack("Zeta");
     const QString picked = get<QComboBox>("Combo1")->currentText();
     editOf("Text1")->setText("scritto");
-    // Another computer: a connection of its own, not this program's.
-    PGconn *other = PQconnectdb(platform::suiteServer(drive.path()).toUtf8().constData());
-    PQclear(PQexec(other, "INSERT INTO Lipo (M, A, C, GR, H) VALUES ('Beta', '1', '1C', '1', "
-                          "'ST')"));
-    PQfinish(other);
+    drive.execFromAnotherComputer("INSERT INTO Lipo (M, A, C, GR, H) VALUES ('Beta', '1', '1C', "
+                                  "'1', 'ST')");
     EXPECT_TRUE(platform::testkit::waitFor([&] { return models().contains("Beta"); }));
     EXPECT_EQ(status(), platform::changedByAnotherComputer);
     EXPECT_EQ(get<QComboBox>("Combo1")->currentText(), picked);

@@ -3,7 +3,6 @@
 #include "pack_register/logchart.h"
 #include "pack_register/packlog.h"
 #include "pack_register/tests/logentries.h"
-#include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/livelists.h"
@@ -17,10 +16,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#ifdef TKX_WITH_SERVER
-#include <libpq-fe.h>
-#endif
 
 #include <cmath>
 #include <memory>
@@ -416,14 +411,8 @@ TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
     in<QLineEdit>(history, "mAh")->setText("4444");
     const QString celvaneStatus = in<QLabel>(window.get(), "Label1")->text();
 
-    // Another computer: a connection of its own, not this program's.
-    const auto another = [&](const char *statement) {
-        PGconn *other = PQconnectdb(platform::suiteServer(drive.path()).toUtf8().constData());
-        PQclear(PQexec(other, statement));
-        PQfinish(other);
-    };
-    another("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (1, '2025-05-01', 'Scarica', "
-            "4600)");
+    drive.execFromAnotherComputer("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (1, "
+                                  "'2025-05-01', 'Scarica', 4600)");
     ASSERT_TRUE(platform::testkit::waitFor([&] { return table->model()->rowCount() == 2; }));
     EXPECT_EQ(status(history), platform::changedByAnotherComputer);
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), "01/05/2025");
@@ -431,7 +420,7 @@ TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
     EXPECT_EQ(in<QLineEdit>(history, "mAh")->text(), "4444");
     EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), celvaneStatus);
 
-    another("DELETE FROM Lipo WHERE M = 'Orion'");
+    drive.execFromAnotherComputer("DELETE FROM Lipo WHERE M = 'Orion'");
     ASSERT_TRUE(platform::testkit::waitFor([&] { return table->model()->rowCount() == 0; }));
     EXPECT_EQ(status(history), "Il pacco non esiste più: è stato eliminato");
     EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), platform::changedByAnotherComputer);

@@ -75,6 +75,17 @@ void TempDrive::exec(const QString &sql) const
     connection.execute(sql);
 }
 
+void TempDrive::execFromAnotherComputer(const QString &sql) const
+{
+#ifdef TKX_WITH_SERVER
+    ASSERT_TRUE(m_server) << "a drive whose database is on the test server";
+    m_server->exec(sql);
+#else
+    Q_UNUSED(sql);
+    FAIL() << "a build without the server's library";
+#endif
+}
+
 QByteArray fileContents(const QString &path)
 {
     QFile file(path);

@@ -49,6 +49,9 @@ public:
     QString shownDatabaseName() const;
     // Runs statements straight on the database, to seed it or to damage it.
     void exec(const QString &sql) const;
+    // On the server: runs statements as another computer would, on a connection that is not
+    // this program's, so that the open windows are told of the change.
+    void execFromAnotherComputer(const QString &sql) const;
     // The rows of a query, each as the texts of its fields ("<null>" for no value).
     QList<QStringList> rows(const QString &sql) const;
     // Puts an Access file as the old programs' database, TKX/DB.mdb: a test file of the suite
