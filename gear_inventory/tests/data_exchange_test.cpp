@@ -74,7 +74,7 @@ ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments,
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     platform::testkit::startProgram(process, QStringLiteral(TKX_RODAVO_PROGRAM), arguments);
-    process.waitForFinished(60000);
+    platform::testkit::finishProgram(process);
     // Lines as the program wrote them, with the line ends of Linux (Windows writes CR LF).
     const auto lines = [](const QByteArray &bytes) {
         return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
@@ -313,24 +313,30 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
     // import into the database is the file's.
     SKIP_ON_SERVER();
     TempDrive drive;
+    // The work is bounded by what the files hold, not by time: the address space is limited,
+    // and the counts below follow the files' scale (a tenth under the sanitizers).
+    const int scale = platform::testkit::hostileAccessScale();
     const qint64 gigabyte = 1'000'000'000;
     const QString sharedMap = platform::testkit::hostileAccessFile("shared-map.mdb");
     ProgramRun run = rodavo(drive, {"--access-tables", sharedMap}, gigabyte);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n');
-    ASSERT_EQ(lines.size(), 3001);
-    EXPECT_EQ(lines.first(), "Big\t1000");
+    const int smallTables = 3000 / scale;
+    ASSERT_EQ(lines.size(), 1 + smallTables);
+    EXPECT_EQ(lines.first(), "Big\t" + QString::number(1000 / scale));
     // The shared map's pages are visited for each table until the work reaches a few times
     // the file's size; the tables past that point are named with the reason.
-    EXPECT_EQ(lines.last(), "T2999\t-\tnon letta: il file è danneggiato (i dati rimandano più "
-                            "volte alle stesse pagine)");
+    EXPECT_EQ(lines.last(), QString("T%1\t-\tnon letta: il file è danneggiato (i dati rimandano "
+                                    "più volte alle stesse pagine)")
+                                .arg(smallTables - 1, 4, 10, QChar('0')));
 
     const QString manyRows = platform::testkit::hostileAccessFile("many-rows.mdb");
+    const int rows = 510000 / scale;
     run = rodavo(drive, {"--access-tables", manyRows}, gigabyte);
-    EXPECT_EQ(run.out, "Gears\t510000");
+    EXPECT_EQ(run.out, "Gears\t" + QString::number(rows));
     run = rodavo(drive, {"--access-csv", manyRows, "Gears"}, gigabyte);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.count('\n'), 510000);
+    EXPECT_EQ(run.out.count('\n'), rows);
     EXPECT_EQ(run.out.section('\n', -1), QString(119, ','));
 #ifndef Q_OS_WIN // the Windows program imports into drive C: itself
     // Rows without a value are no records: none becomes an empty gear, and the report counts
@@ -339,8 +345,9 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("Importati 0 ingranaggi e 0 pacchi")) << run.out.toStdString();
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"0"}}));
+    const QByteArray counted = "Righe vuote, non importate: " + QByteArray::number(rows) + '\n';
     EXPECT_TRUE(platform::testkit::fileContents(drive.path() + "/TKX/importazione-access.txt")
-                    .contains("Righe vuote, non importate: 510000\n"));
+                    .contains(counted));
 #endif
 }
 

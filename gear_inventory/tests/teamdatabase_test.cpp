@@ -243,12 +243,10 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
                                     "'2'); DELETE FROM Gears WHERE D = '22'");
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
 
-    // The window's own save is not another computer's.
+    // The window's own save is not another computer's (the notices' own test shows, in the
+    // order of the server's commits, that its notice is never taken for another's).
     window.findChild<QPushButton *>("Command4")->click(); // CLEAR
     save(window, {"40", "48", "P", "1"});
-    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
-    // Its notice comes as soon as another's would: a moment's events show it, were it taken.
-    waitFor([] { return false; }, 500);
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");
 }
 
@@ -288,8 +286,10 @@ protected:
         const QString others = "FROM pg_stat_activity WHERE datname = current_database() "
                                "AND pid <> pg_backend_pid()";
         database.exec("SELECT pg_terminate_backend(pid) " + others);
-        QDeadlineTimer deadline(5000);
-        while (database.exec("SELECT COUNT(*) " + others) != "0" && !deadline.hasExpired()) {
+        // No events meanwhile: the window would listen again at once.
+        QDeadlineTimer deadline(platform::testkit::hangLimitSeconds * 1000);
+        while (database.exec("SELECT COUNT(*) " + others) != "0") {
+            ASSERT_FALSE(deadline.hasExpired()) << "the server's connections did not end";
         }
     }
 
@@ -339,7 +339,7 @@ TEST_F(ServerFaults, AConnectionLostDuringASaveFailsItAndWritesNothing)
     holder.execute("SELECT * FROM Gears WHERE ID = 1 FOR UPDATE");
     // Another thread ends the save's connection once it waits for the lock.
     std::thread dropper([this] {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(platform::testkit::hangLimitSeconds * 1000);
         while (!deadline.hasExpired()
                && database.exec("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
                                 "WHERE datname = current_database() "

@@ -491,8 +491,8 @@ TEST(TwoPrograms, RunningAsTwoProcessesLoseNoWrite)
                                     {"rodavo", drive.path(), QString::number(writes)});
     platform::testkit::startProgram(celvane, CONCURRENT_WRITER,
                                     {"celvane", drive.path(), QString::number(writes)});
-    ASSERT_TRUE(rodavo.waitForFinished(120000));
-    ASSERT_TRUE(celvane.waitForFinished(120000));
+    platform::testkit::finishProgram(rodavo);
+    platform::testkit::finishProgram(celvane);
     EXPECT_EQ(rodavo.exitCode(), 0) << rodavo.readAllStandardOutput().toStdString();
     EXPECT_EQ(celvane.exitCode(), 0) << celvane.readAllStandardOutput().toStdString();
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"),

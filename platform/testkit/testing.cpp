@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QApplication>
@@ -152,6 +153,21 @@ void startProgram(QProcess &process, const QString &program, const QStringList &
         << program.toStdString() << ": " << process.errorString().toStdString();
 }
 
+void finishProgram(QProcess &process)
+{
+    // A program that has already ended has nothing to wait for (waitForFinished says false).
+    if (process.state() == QProcess::NotRunning
+        || process.waitForFinished(hangLimitSeconds * 1000)) {
+        return;
+    }
+    process.kill();
+    process.waitForFinished();
+    throw ProgramHung(QStringLiteral("%1 did not end within %2 s")
+                          .arg(QFileInfo(process.program()).fileName())
+                          .arg(hangLimitSeconds)
+                          .toStdString());
+}
+
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -178,6 +194,11 @@ QString accessTestFile(const QString &name)
 QString hostileAccessFile(const QString &name)
 {
     return QStringLiteral(TKX_HOSTILE_ACCESS_FILES "/") + name;
+}
+
+int hostileAccessScale()
+{
+    return TKX_HOSTILE_ACCESS_SCALE;
 }
 
 QByteArray accessTestBytes(const QString &name)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 #include <QWidget>
 
@@ -86,8 +87,10 @@ QString accessTestFile(const QString &name);
 QByteArray accessTestBytes(const QString &name);
 // The path of a hostile Access file that the build writes: shared-map.mdb (3,000 tables on
 // the usage map of one table of 1,000 pages, 17 MB) or many-rows.mdb (a Gears of 120 columns
-// and 510,000 rows with no value, 8 MB).
+// and 510,000 rows with no value, 8 MB), each count divided by hostileAccessScale().
 QString hostileAccessFile(const QString &name);
+// What the counts of the hostile files are divided by: 10 under the sanitizers, else 1.
+int hostileAccessScale();
 
 // The bytes of a file (none when it cannot be read).
 QByteArray fileContents(const QString &path);
@@ -114,12 +117,32 @@ private:
     bool m_mounted = false;
 };
 
+// How long a test waits for what takes moments on any machine (a program it started to end,
+// another computer's notice to arrive) before it calls it hung: minutes, far past what a
+// machine busy with other work and the sanitizers need, so that the wait only detects a hang
+// and never depends on the machine's speed. A test's own limit (ctest's) is longer still.
+inline constexpr int hangLimitSeconds = 180;
+
+// Thrown when a program that a test started has not ended within the hang limit: the test
+// ends there, failed with the program's name and "did not end within 180 s", and compares
+// nothing after it.
+class ProgramHung : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Starts a program of the suite's for a test, as the suite starts its own (startChildProgram);
 // the test fails when it does not run.
 void startProgram(QProcess &process, const QString &program, const QStringList &arguments);
 
-// Lets the event loop run until done() holds, or the time has passed; whether it holds.
-bool waitFor(const std::function<bool()> &done, int ms = 5000);
+// Waits for a program that the test started to end. One still running after the hang limit is
+// killed, and ProgramHung thrown.
+void finishProgram(QProcess &process);
+
+// Lets the event loop run until done() holds, as long as the hang limit allows (or ms, for a
+// wait that must end sooner); whether it holds.
+bool waitFor(const std::function<bool()> &done, int ms = hangLimitSeconds * 1000);
 
 // The description of the Failure that step throws, or "<no failure>".
 QString failureOf(const std::function<void()> &step);

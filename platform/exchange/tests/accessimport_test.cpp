@@ -17,6 +17,7 @@
 using namespace platform;
 using platform::testkit::accessTestBytes;
 using platform::testkit::failureOf;
+using platform::testkit::finishProgram;
 using platform::testkit::startProgram;
 using platform::testkit::TempDrive;
 
@@ -200,7 +201,7 @@ TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
         startProgram(program, QStringLiteral(TKX_IMPORT_AT_START), {drive.path()});
     QStringList messages;
     for (QProcess &program : programs) {
-        ASSERT_TRUE(program.waitForFinished(60000));
+        finishProgram(program);
         EXPECT_EQ(program.exitCode(), 0);
         messages << QString::fromUtf8(program.readAllStandardOutput()).trimmed();
     }
@@ -222,7 +223,7 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
                      {"unused", access, database, "C:\\TKX\\DB.mdb"});
         QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
         import.kill();
-        import.waitForFinished();
+        finishProgram(import);
         if (!QFile::exists(database))
             continue;
         const qint64 gears = countOf(drive, "Gears");
@@ -247,13 +248,16 @@ TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
 {
     struct Case {
         const char *end;
-        int timeLimitMs; // time for the import itself, under Wine too, before the kill
+        // The import's own limit. The hung program is killed at it, which must come after its
+        // commit: the limit is many times the moment that the import of a small file takes,
+        // under Wine and the sanitizers on a busy machine too, and the case waits it whole.
+        int timeLimitMs;
         AccessImport::Outcome outcome;
         qint64 gears;
     };
-    const Case cases[] = {{"before", 30000, AccessImport::Outcome::Failed, 0},
-                          {"after", 30000, AccessImport::Outcome::Imported, 11},
-                          {"hang", 6000, AccessImport::Outcome::Imported, 11}};
+    const Case cases[] = {{"before", 300000, AccessImport::Outcome::Failed, 0},
+                          {"after", 300000, AccessImport::Outcome::Imported, 11},
+                          {"hang", 20000, AccessImport::Outcome::Imported, 11}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.end);
         TempDrive drive;

@@ -53,7 +53,7 @@ std::array<QString, 2> runTogether(const QString &task, const QStringList &first
     testkit::startProgram(processes[1], TKX_DATA_TASK, QStringList{task} + second);
     std::array<QString, 2> outcomes;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(processes[i].waitForFinished(60000));
+        testkit::finishProgram(processes[i]);
         outcomes[i] = QString::fromUtf8(processes[i].readAllStandardOutput()).trimmed();
     }
     return outcomes;

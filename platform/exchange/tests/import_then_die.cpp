@@ -21,7 +21,9 @@ int main(int argc, char *argv[])
     platform::importAccessContents(
         platform::readAccessFile(QString::fromLocal8Bit(argv[2]), &platform::isImportedTable),
         QString::fromLocal8Bit(argv[3]), rule);
+    // Longer than any limit a caller sets; bounded, so that a caller that died first leaves
+    // no program behind for good.
     if (end == "hang")
-        QThread::sleep(60);
+        QThread::sleep(600);
     std::_Exit(3);
 }

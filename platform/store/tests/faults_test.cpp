@@ -144,7 +144,7 @@ TEST(Faults, KilledWritersLoseNoSavedRowAndLeaveASoundFile)
         const int upTo = kill % 4 == 0 ? 5000 : 60000;
         QThread::usleep(std::uniform_int_distribution<int>(0, upTo)(random));
         writer.kill(); // SIGKILL, or TerminateProcess on Windows
-        writer.waitForFinished();
+        platform::testkit::finishProgram(writer);
         qint64 lastSaved = 0;
         for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
             if (line.startsWith("saved "))

@@ -1,3 +1,5 @@
+#include "platform/store/database.h"
+#include "platform/store/databaseslots.h"
 #include "platform/store/recordset.h"
 #include "platform/store/restore.h"
 #include "platform/store/serverconnection.h"
@@ -277,4 +279,27 @@ TEST(Server, ARestoreReplacesTheRowsUnlessAnotherProgramIsConnected)
     Recordset gears;
     gears.open("SELECT ID, D FROM Gears", replaced);
     EXPECT_EQ(gears.text("ID") + ' ' + gears.text("D"), "1 19");
+}
+
+// The notices of a program's own changes are never taken for another computer's. They arrive
+// in the order of the commits: once another computer's later change has been seen, the
+// program's own notice was read before it, so the check needs no wait of any length.
+TEST(Server, OwnChangesAreNeverTakenForAnotherComputers)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    testkit::TempDrive drive;
+    chooseSuiteServer(drive.path(), database.connectionString());
+    DatabaseSlots program(drive.path());
+    program.openNew();
+    ASSERT_GE(program.changeSocket(), 0);
+    program.connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");
+    program.connection.close();
+    database.exec("INSERT INTO Lipo (M) VALUES ('Orion')");
+    QStringList seen;
+    ASSERT_TRUE(testkit::waitFor([&] {
+        seen += program.takeChangesOfOthers({"gears", "lipo"});
+        return seen.contains("lipo");
+    }));
+    EXPECT_EQ(seen, QStringList{"lipo"});
 }
