@@ -36,7 +36,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: tkx-screenshot FILE.png [SECONDS]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+    // Only a hang detector: the picture is taken as soon as the window stands still, however
+    // long a busy machine (or Wine) takes to show it.
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 180;
     QImage previous;
     for (int tries = 0; tries < seconds * 4; ++tries) {
         QThread::msleep(250);

@@ -36,11 +36,18 @@ done
 rm -rf "$drive_c/TKX"
 mkdir -p "$drive_c/TKX"
 cp "$(dirname "$0")/../../platform/exchange/tests/data/access/team.mdb" "$drive_c/TKX/DB.mdb"
-display=:$((150 + RANDOM % 50))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display and writes its number once it accepts clients.
+ready="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-sleep 1
+for _ in $(seq 1200); do
+    grep -q . "$ready" || ! kill -0 "$xvfb" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q . "$ready" || { say "the virtual display did not start"; exit 1; }
+display=":$(head -n 1 "$ready")"
+rm -f "$ready"
 for program in rodavo celvane trimbel; do
     DISPLAY="$display" wine "$folder\\bin\\$program.exe" >/dev/null 2>&1 &
     started=$!
