@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     Q_UNUSED(ready);
     const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    platform::engine::toServerDialect(sql);
+    platform::engine::toServerStatement(sql);
     platform::Connection connection = platform::openSuiteDatabaseReadOnly(drive.path());
     try {
         connection.execute(sql);

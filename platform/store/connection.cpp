@@ -283,7 +283,8 @@ qint64 Connection::execute(const QString &sql)
 {
     if (m_server) {
         observe(sql);
-        return m_server->execute(toServerDialect(sql));
+        const ServerStatement statement = toServerStatement(sql);
+        return m_server->execute(statement.sql, statement.values);
     }
     runToEnd(m_db, prepareSingle(m_db, sql));
     return sqlite3_changes64(m_db);
@@ -293,18 +294,20 @@ qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> 
 {
     if (m_server) {
         observe(sql);
-        const QString translated = toServerDialect(sql);
         qint64 changed = 0;
-        for (const QVariantList &row : rows)
-            changed += m_server->execute(translated, row);
+        for (const QVariantList &row : rows) {
+            const ServerStatement statement = toServerStatement(sql, row);
+            changed += m_server->execute(statement.sql, statement.values);
+        }
         return changed;
     }
     sqlite3_stmt *stmt = prepareSingle(m_db, sql);
     const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
     const qint64 before = sqlite3_total_changes64(m_db);
     for (const QVariantList &row : rows) {
+        // Each row binds all of the statement's own parameters; the quoted texts that
+        // prepareSingle() bound after them stay bound.
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         for (int i = 0; i < row.size(); ++i) {
             const QVariant &value = row.at(i);
             int rc = SQLITE_OK;

@@ -23,13 +23,35 @@ QString describeError(sqlite3 *db);
 // Shows the statement to the statement observer, if one is set.
 void observe(const QString &sql);
 
+// A statement whose quoted texts travel as values: each becomes a parameter numbered after the
+// statement's own (?N, its own bare ? numbered too), its text (quotes made single again) in
+// texts, in order, from the number firstText. The engines then never read a value as part of
+// a statement, whatever their settings make of a backslash. Only statements that carry values
+// (SELECT, INSERT, UPDATE, DELETE, WITH) change; the observer still sees the text as sent.
+struct BoundStatement
+{
+    QString sql;
+    QStringList texts;
+    int firstText;
+};
+BoundStatement withTextsBound(const QString &sql);
+
 // The statement in the server's dialect: parameters as $1, no "DELETE *", plain BEGIN, LIKE as
 // SQLite compares, and rows that sort alike in the order of their IDs (see
 // docs/architecture.md, "The two engines").
 QString toServerDialect(const QString &sql);
 
-// Prepares the one statement of sql, refusing anything after it; runToEnd() steps a prepared
-// change statement to its end and finalizes it.
+// The statement as the server takes it: in its dialect, with the values of its own parameters
+// (values) and then its quoted texts as values (withTextsBound()).
+struct ServerStatement
+{
+    QString sql;
+    QVariantList values;
+};
+ServerStatement toServerStatement(const QString &sql, const QVariantList &values = {});
+
+// Prepares the one statement of sql with its quoted texts bound (withTextsBound()), refusing
+// anything after it; runToEnd() steps a prepared change statement to its end and finalizes it.
 sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql);
 void runToEnd(sqlite3 *db, sqlite3_stmt *stmt);
 

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace platform {
 
 using namespace engine;
@@ -43,7 +45,8 @@ void Recordset::open(const QString &sql, const Connection &connection)
     close();
     if (ServerConnection *server = connection.server()) {
         observe(sql);
-        m_rows = std::make_unique<ServerRows>(server->query(toServerDialect(sql)));
+        const ServerStatement statement = toServerStatement(sql);
+        m_rows = std::make_unique<ServerRows>(server->query(statement.sql, statement.values));
         m_columns = m_rows->columns;
         m_row = 0;
         m_eof = m_rows->rows.isEmpty();
@@ -115,6 +118,22 @@ QVariant Recordset::value(const QString &field) const
     return valueAt(columnIndex(field));
 }
 
+namespace {
+
+// A real number as the server writes it: Qt reads "inf" but not the server's "Infinity".
+double serverReal(const QString &text)
+{
+    if (text == QLatin1String("Infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (text == QLatin1String("-Infinity"))
+        return -std::numeric_limits<double>::infinity();
+    if (text == QLatin1String("NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    return text.toDouble();
+}
+
+} // namespace
+
 namespace engine {
 
 QVariant serverValue(const ServerRows &rows, qsizetype row, int column)
@@ -131,7 +150,7 @@ QVariant serverValue(const ServerRows &rows, qsizetype row, int column)
         return QVariant::fromValue<qint64>(number);
     case ServerRows::Kind::Real:
         // A numeric result (a sum of whole numbers) without a fraction stays whole.
-        return whole ? QVariant::fromValue<qint64>(number) : QVariant(field->toDouble());
+        return whole ? QVariant::fromValue<qint64>(number) : QVariant(serverReal(*field));
     case ServerRows::Kind::TypedText: {
         // The server keeps a number in such a column as its text, written as its own
         // number types write it (tkx_kind on the server tells them apart the same way).
@@ -140,7 +159,7 @@ QVariant serverValue(const ServerRows &rows, qsizetype row, int column)
         if (whole && !field->startsWith(u'+'))
             return QVariant::fromValue<qint64>(number);
         if (real.match(*field).hasMatch())
-            return field->toDouble();
+            return serverReal(*field);
         break;
     }
     case ServerRows::Kind::Text:

@@ -26,6 +26,12 @@ constexpr int maxLockWaitMs = 5000;
 // programs opening an empty database at once do not both make them.
 constexpr qint64 schemaLock = 0x746b78;
 
+// The server's settings that the programs' values rely on: quotes and backslashes as the SQL
+// standard reads them, real numbers written with every digit that tells them apart (a
+// negative extra_float_digits rounds them), dates in ISO's order.
+constexpr char valueSettings[] = "-c standard_conforming_strings=on -c extra_float_digits=1 "
+                                 "-c DateStyle=ISO,YMD -c IntervalStyle=postgres";
+
 // The name under which this program's connections show on the server ("tkx-" and a token of
 // the running program): a change notice names it, so that a window tells its own program's
 // changes from those of others.
@@ -454,9 +460,12 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // then the statement fails with a message instead of freezing the window. The string's
     // own options follow this one: a setting given twice takes the later value, and the
     // string's other settings join it.
+    // The settings that change how the server reads and writes values come last, after the
+    // string's, and the client's settings win over those of a role or a database: a text with
+    // a backslash, a real number and a date always travel as the programs send and read them.
     const QByteArray options =
         "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs))
-        + ' ' + optionsOf(expanded);
+        + ' ' + optionsOf(expanded) + ' ' + valueSettings;
     const char *keywords[] = {"connect_timeout", "dbname", "options", "application_name",
                               nullptr};
     const QByteArray program = processName().toUtf8();

@@ -169,6 +169,60 @@ QString withSqliteOrder(const QString &sql)
 
 namespace engine {
 
+BoundStatement withTextsBound(const QString &sql)
+{
+    static const QRegularExpression change(
+        QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression parameter(QStringLiteral("\\?(\\d*)"));
+    BoundStatement bound{sql, {}, 1};
+    // Only the statements that carry values: a definition or a pragma takes no parameter.
+    if (!change.match(ownWords(sql)).hasMatch())
+        return bound;
+    // The statement's own parameters are numbered first (a bare ? takes the number after the
+    // highest so far, as SQLite numbers it), so that the texts' numbers come after them all.
+    int highest = 0;
+    const QString numbered = replacedInOwnWords(
+        sql, parameter, [&](const QRegularExpressionMatch &match, const QString &) -> QString {
+            const int number = match.captured(1).isEmpty() ? highest + 1
+                                                           : match.captured(1).toInt();
+            highest = std::max(highest, number);
+            return u'?' + QString::number(number);
+        });
+    bound.firstText = highest + 1;
+    // The quoted texts, found as ownWords() finds them: what the quotes enclose, a doubled
+    // quote standing for one. A quote after a letter or digit (X'0A', E'…') begins another
+    // kind of literal, which stays in the statement.
+    const QString words = ownWords(numbered);
+    QString result;
+    qsizetype copied = 0;
+    const qsizetype n = numbered.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (numbered.at(i) != u'\'' || words.at(i) != u'\'')
+            continue;
+        qsizetype end = i + 1;
+        while (end < n && !(numbered.at(end) == u'\''
+                            && (end + 1 >= n || numbered.at(end + 1) != u'\''))) {
+            end += numbered.at(end) == u'\'' ? 2 : 1;
+        }
+        if (end >= n)
+            break; // an open quote: the engine refuses the statement as it stands
+        const bool otherLiteral = i > 0
+                                  && (numbered.at(i - 1).isLetterOrNumber()
+                                      || numbered.at(i - 1) == u'_');
+        if (!otherLiteral) {
+            result += numbered.mid(copied, i - copied);
+            result += u'?' + QString::number(bound.firstText + bound.texts.size());
+            bound.texts << numbered.mid(i + 1, end - i - 1).replace(QLatin1String("''"),
+                                                                   QLatin1String("'"));
+            copied = end + 1;
+        }
+        i = end;
+    }
+    bound.sql = result + numbered.mid(copied);
+    return bound;
+}
+
 void observe(const QString &sql)
 {
     if (auto &observer = statementObserver())
@@ -208,6 +262,18 @@ QString toServerDialect(const QString &sql)
     return withSqliteOrder(translated);
 }
 
+ServerStatement toServerStatement(const QString &sql, const QVariantList &values)
+{
+    const BoundStatement bound = withTextsBound(sql);
+    ServerStatement statement{toServerDialect(bound.sql), values};
+    // The texts' numbers come after the statement's own parameters, whether given or not.
+    while (statement.values.size() < bound.firstText - 1)
+        statement.values << QVariant();
+    for (const QString &text : bound.texts)
+        statement.values << text;
+    return statement;
+}
+
 // Prepares the one statement of sql. Anything after it but blanks, comments and semicolons
 // is refused before anything runs, so a value can never smuggle in a second statement.
 sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
@@ -219,7 +285,8 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
         throw DatabaseError(
             QStringLiteral("A text holds a NUL character, which cannot be stored."));
 
-    const QByteArray utf8 = withoutDeleteStar(sql).toUtf8();
+    const BoundStatement bound = withTextsBound(withoutDeleteStar(sql));
+    const QByteArray utf8 = bound.sql.toUtf8();
     const char *end = utf8.constData() + utf8.size();
     const char *tail = nullptr;
     sqlite3_stmt *stmt = nullptr;
@@ -227,6 +294,15 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
         raise(db);
     if (!stmt)
         throw DatabaseError(QStringLiteral("The statement is empty."));
+    for (qsizetype i = 0; i < bound.texts.size(); ++i) {
+        const QByteArray text = bound.texts.at(i).toUtf8();
+        if (sqlite3_bind_text(stmt, bound.firstText + int(i), text.constData(), int(text.size()),
+                              SQLITE_TRANSIENT)
+            != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            raise(db);
+        }
+    }
 
     while (tail && tail < end) {
         sqlite3_stmt *extra = nullptr;

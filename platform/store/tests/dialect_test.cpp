@@ -42,4 +42,38 @@ TEST(ServerDialect, KeepsTheFilesMeaningOfEachStatement)
                   expected);
 }
 
+// Every quoted text of a statement that carries values travels as a value of its own, after
+// the statement's own parameters; what the engines read as the statement holds no value.
+TEST(ServerDialect, QuotedTextsTravelAsValues)
+{
+    struct Case {
+        const char *sql;
+        const char *sent;
+        QVariantList values;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Gears (D, M, T, QTY) VALUES ('19', 'Orion\\nuovo', 'x''y', '')",
+         "INSERT INTO Gears (D, M, T, QTY) VALUES ($1, $2, $3, $4)",
+         {"19", "Orion\\nuovo", "x'y", ""}},
+        // After the statement's own parameters, bare ones numbered as SQLite numbers them.
+        {"UPDATE Lipo SET M = ?, N = 'a' WHERE ID = ?",
+         "UPDATE Lipo SET M = $1, N = $3 WHERE ID = $2", {QVariant(), QVariant(), "a"}},
+        // A quote inside a quoted name or a comment is no text; a blob stays a blob.
+        {"SELECT \"it's\" FROM Gears WHERE M = 'Inj\\' -- it's\nAND D = X'0A'",
+         "SELECT \"it's\" FROM Gears WHERE M = $1 -- it's\nAND D = X'0A' ORDER BY ID",
+         {"Inj\\"}},
+        {"SELECT ID FROM Lipo WHERE M LIKE 'Zeta%'",
+         "SELECT ID FROM Lipo WHERE M ILIKE $1 ESCAPE '' ORDER BY ID", {"Zeta%"}},
+        // A statement that takes no values stays whole.
+        {"CREATE TABLE t (a TEXT DEFAULT 'x')", "CREATE TABLE t (a TEXT DEFAULT 'x')", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const platform::engine::ServerStatement sent =
+            platform::engine::toServerStatement(QString::fromUtf8(c.sql));
+        EXPECT_EQ(sent.sql.toStdString(), c.sent);
+        EXPECT_EQ(sent.values, c.values);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 using namespace platform;
@@ -302,4 +303,46 @@ TEST(Server, OwnChangesAreNeverTakenForAnotherComputers)
         return seen.contains("lipo");
     }));
     EXPECT_EQ(seen, QStringList{"lipo"});
+}
+
+// Values reach the server as values whatever the session settings that a database, a role or
+// the connection string give: a backslash stays a backslash and a crafted text stays text, a
+// backup keeps every digit of a real number, and an infinite one comes back infinite.
+TEST(Server, ValuesTravelAsTheyAreWhateverTheSessionsSettings)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    database.exec("ALTER DATABASE " + database.name() + " SET standard_conforming_strings = off");
+    testkit::TempDrive drive;
+    chooseSuiteServer(drive.path(),
+                      database.connectionString("options='-c extra_float_digits=-15'"));
+    Connection connection = openSuiteDatabase(drive.path());
+    const QStringList models = {"Orion\\nuovo", "Inj\\",
+                                "x\\', (SELECT string_agg(M, ',') FROM Gears)) --"};
+    for (const QString &model : models)
+        connection.execute("INSERT INTO Lipo (M) VALUES ('" + doubledQuotes(model) + "')");
+    EXPECT_EQ(database.exec("SELECT string_agg(M, '|' ORDER BY ID) FROM Lipo"),
+              models.join('|'));
+    Recordset found;
+    found.open("SELECT ID FROM Lipo WHERE M = '" + doubledQuotes(models.at(1)) + "'", connection);
+    EXPECT_EQ(found.text("ID"), "2");
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    connection.executeForEach(
+        "INSERT INTO LipoLog (Lipo, Data, Tipo, mOhm) VALUES (1, ?1, ?2, ?3)",
+        {{"2026-01-02", "Carica", 3.25}, {"2026-01-03", "Carica", -infinity}});
+    Recordset log;
+    log.open("SELECT mOhm FROM LipoLog ORDER BY ID", connection);
+    EXPECT_EQ(log.valueAt(0), QVariant(3.25));
+    log.moveNext();
+    EXPECT_EQ(log.valueAt(0), QVariant(-infinity));
+    log.close();
+
+    const QString copy = drive.path() + "/copia.sqlite";
+    connection.backupTo(copy);
+    Connection copied;
+    copied.openPathReadOnly(copy);
+    Recordset kept;
+    kept.open("SELECT mOhm FROM LipoLog ORDER BY ID", copied);
+    EXPECT_EQ(kept.text("mOhm"), "3.25");
 }
