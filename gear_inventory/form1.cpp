@@ -228,6 +228,8 @@ void Form1::selectRecord()
             showStatus(m_label1, messages::gearVanished);
         } else {
             const GearRow gear = currentGear(m_database.recordset);
+            m_seen = platform::SeenRecord{
+                id, platform::seenValues(m_database.recordset, statements::editedColumns)};
             m_text1->setText(gear.d);
             m_combo3->setText(gear.m);
             m_combo2->setText(gear.t);
@@ -296,11 +298,27 @@ void Form1::save()
             showStatus(m_label1, messages::inserted);
         } else {
             const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
-            if (m_database.connection.execute(statements::updateGear(d, m, t, qty, id)) == 0) {
-                // Another running copy deleted it meanwhile: the edit stays in the fields.
+            const QString update = statements::updateGear(d, m, t, qty, id);
+            // A gear picked here is written only while it holds what the pick showed: another
+            // computer's change since is never written over unseen.
+            platform::SeenRecord now;
+            const platform::GuardedUpdate outcome =
+                m_seen && m_seen->id == id
+                    ? platform::updateIfUnchanged(m_database.connection, QStringLiteral("Gears"),
+                                                  statements::editedColumns, *m_seen, update,
+                                                  &now)
+                    : m_database.connection.execute(update) > 0 ? platform::GuardedUpdate::Written
+                                                                : platform::GuardedUpdate::Gone;
+            if (outcome != platform::GuardedUpdate::Written) {
+                // The edit stays in the fields; a changed gear's new values are said, and the
+                // next SAVE writes over them, now seen.
                 m_database.connection.close();
-                return showStatus(m_label1, messages::gearVanishedOnSave);
+                if (outcome == platform::GuardedUpdate::Gone)
+                    return showStatus(m_label1, messages::gearVanishedOnSave);
+                m_seen = now;
+                return showStatus(m_label1, messages::gearChangedOnSave(now.values));
             }
+            m_seen.reset();
             showStatus(m_label1, QString());
         }
         // The lists are read again over the connection of the write.
@@ -391,9 +409,12 @@ void Form1::setMinimum()
             return showStatus(m_label1, messages::pickAnItem);
         const qint64 id = platform::recordIdFromItem(row->text(), QStringLiteral(" "));
         m_database.openNew();
+        const QStringList minimumColumn{QStringLiteral("Min")};
         std::optional<std::pair<GearRow, QString>> found;
+        platform::SeenRecord seen{id, {}};
         m_database.forEachRow(statements::minimumOf(id), [&](const platform::Recordset &gear) {
             found = {currentGear(gear), gear.text(QStringLiteral("Min"))};
+            seen.values = platform::seenValues(gear, minimumColumn);
         });
         if (!found)
             return showStatus(m_label1, messages::gearVanished);
@@ -414,13 +435,20 @@ void Form1::setMinimum()
             return platform::refuseInput(m_label1, m_list1, reason);
         const bool removed = platform::isBlank(*answer);
 
+        // The minimum that the dialog showed is written over only while it is still so: the
+        // dialog may have stood open while another computer changed it.
         m_database.openNew();
-        if (m_database.connection.execute(statements::setMinimum(id, *answer)) == 0) {
-            // Another running copy deleted it meanwhile.
-            m_database.connection.close();
-            return showStatus(m_label1, messages::gearVanished);
-        }
+        platform::SeenRecord now;
+        const platform::GuardedUpdate outcome = platform::updateIfUnchanged(
+            m_database.connection, QStringLiteral("Gears"), minimumColumn, seen,
+            statements::setMinimum(id, *answer), &now);
         m_database.connection.close();
+        if (outcome == platform::GuardedUpdate::Gone)
+            return showStatus(m_label1, messages::gearVanished);
+        if (outcome == platform::GuardedUpdate::Changed) {
+            return showStatus(m_label1, messages::minimumChangedMeanwhile(now.values.value(0))
+                                            + gearName(gear));
+        }
         showStatus(m_label1, (removed ? messages::minimumRemoved
                                       : messages::minimumSet.arg(answer->trimmed().toLongLong()))
                                  + gearName(gear));

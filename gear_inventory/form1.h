@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/databaseslots.h"
+#include "platform/store/recordguard.h"
 
 #include <QPointer>
 #include <QSet>
@@ -87,6 +88,8 @@ private:
     void followStock();
 
     platform::DatabaseSlots m_database;
+    // The gear as the last selection read it: a SAVE over it writes only while it is so.
+    std::optional<platform::SeenRecord> m_seen;
     // The statement and layout with which the lists were last filled, if they were.
     std::optional<std::pair<QString, Layout>> m_lastFill;
 

@@ -118,4 +118,20 @@ QString gearsOf(const QString &module, const QString &type)
 
 } // namespace statements
 
+QString messages::gearChangedOnSave(const QList<std::optional<QString>> &now)
+{
+    const auto shown = [&](int i) { return now.value(i).value_or(QStringLiteral("(vuoto)")); };
+    return QStringLiteral("Non salvato: un altro computer ha cambiato questo ingranaggio dopo la "
+                          "scelta; ora è Denti %1, Modulo %2, Tipo %3, QTY %4. I campi tengono "
+                          "le modifiche: SAVE di nuovo le scrive al suo posto")
+        .arg(shown(0), shown(1), shown(2), shown(3));
+}
+
+QString messages::minimumChangedMeanwhile(const std::optional<QString> &now)
+{
+    return QStringLiteral("Scorta minima non salvata: un altro computer l'ha cambiata mentre il "
+                          "dialogo era aperto, ora è %1: ")
+        .arg(now.value_or(QStringLiteral("nessuna")));
+}
+
 } // namespace gear_inventory

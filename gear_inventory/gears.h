@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 class Recordset;
@@ -52,6 +55,9 @@ inline const QString withMinimum =
     QStringLiteral("SELECT ID, D, M, T, QTY, Min FROM Gears WHERE Min IS NOT NULL "
                    "ORDER BY T, M, D, ID");
 QString selectGear(qint64 id);
+// The columns of a gear that the window shows and edits, in the order of its fields.
+inline const QStringList editedColumns = {QStringLiteral("D"), QStringLiteral("M"),
+                                          QStringLiteral("T"), QStringLiteral("QTY")};
 QString insertGear(const QString &d, const QString &m, const QString &t, const QString &qty);
 QString updateGear(const QString &d, const QString &m, const QString &t, const QString &qty,
                    qint64 id);
@@ -88,6 +94,12 @@ inline const QString minimumRemoved = QStringLiteral("Scorta minima tolta: ");
 inline const QString minimumSet = QStringLiteral("Scorta minima %1: ");
 inline const QString gearVanishedOnSave = QStringLiteral(
     "Il record scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
+// A SAVE over a gear that another program changed since it was picked: what it holds now
+// (tooth count, module, type, quantity); the fields keep what the user typed.
+QString gearChangedOnSave(const QList<std::optional<QString>> &now);
+// A minimum that another program changed while the dialog stood open: what it is now (no
+// value: none), before the gear's name; nothing was written.
+QString minimumChangedMeanwhile(const std::optional<QString> &now);
 } // namespace messages
 
 } // namespace gear_inventory

@@ -239,6 +239,7 @@ void Form1::selectPack()
             // Another running copy deleted it meanwhile; the fields keep what they hold.
             showStatus(m_label1, messages::packVanished);
         } else {
+            m_seen = platform::SeenRecord{idFromParts(), platform::seenValues(row, packColumns)};
             const QList<QWidget *> fields = packFields();
             for (int i = 0; i < packColumns.size(); ++i) {
                 const QString &column = packColumns.at(i);
@@ -298,13 +299,30 @@ bool Form1::storePack()
         m_database.connection.execute(statements::insertPack(packValues()));
         showStatus(m_label1, messages::inserted);
     } else {
-        if (m_database.connection.execute(statements::updatePack(packValues(), idFromParts()))
-            == 0) {
-            // Another running copy deleted it meanwhile: the edit stays in the fields.
+        const qint64 id = idFromParts();
+        const QString update = statements::updatePack(packValues(), id);
+        // A pack picked here is written only while it holds what the pick showed: another
+        // computer's change since is never written over unseen.
+        platform::SeenRecord now;
+        const platform::GuardedUpdate outcome =
+            m_seen && m_seen->id == id
+                ? platform::updateIfUnchanged(m_database.connection, QStringLiteral("Lipo"),
+                                              packColumns, *m_seen, update, &now)
+                : m_database.connection.execute(update) > 0 ? platform::GuardedUpdate::Written
+                                                            : platform::GuardedUpdate::Gone;
+        if (outcome != platform::GuardedUpdate::Written) {
+            // The edit stays in the fields; a changed pack's new values are said, and the next
+            // SAVE writes over them, now seen.
             m_database.connection.close();
-            showStatus(m_label1, messages::packVanishedOnSave);
+            if (outcome == platform::GuardedUpdate::Gone) {
+                showStatus(m_label1, messages::packVanishedOnSave);
+            } else {
+                showStatus(m_label1, messages::packChangedOnSave(changedFields(*m_seen, now)));
+                m_seen = now;
+            }
             return false;
         }
+        m_seen.reset();
         showStatus(m_label1, QString());
     }
     m_database.connection.close();
@@ -527,6 +545,20 @@ void Form1::splitPickerText(const QString &cut)
 qint64 Form1::idFromParts() const
 {
     return platform::recordIdFromItem(m_idParts.first(), QString());
+}
+
+QStringList Form1::changedFields(const platform::SeenRecord &seen,
+                                 const platform::SeenRecord &now) const
+{
+    const QList<QWidget *> fields = packFields();
+    QStringList changed;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (seen.values.value(i) != now.values.value(i)) {
+            changed << fields.at(i)->accessibleName() + u' '
+                           + now.values.value(i).value_or(QStringLiteral("(vuoto)"));
+        }
+    }
+    return changed;
 }
 
 } // namespace pack_register

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/store/databaseslots.h"
+#include "platform/store/recordguard.h"
+
+#include <optional>
 
 #include <QHash>
 #include <QPointer>
@@ -89,10 +92,16 @@ private:
     void splitPickerText(const QString &cut);
     // The record ID that the first of the ID parts holds.
     qint64 idFromParts() const;
+    // The fields whose values differ between two readings of a pack, each as its caption and
+    // its value now.
+    QStringList changedFields(const platform::SeenRecord &seen,
+                              const platform::SeenRecord &now) const;
     // The picker's row of the pack with that ID, or -1.
     int pickerRowOf(qint64 pack) const;
 
     platform::DatabaseSlots m_database;
+    // The pack as the last selection read it: a SAVE over it writes only while it is so.
+    std::optional<platform::SeenRecord> m_seen;
     // The statement with which the lists were last filled, if they were.
     QString m_lastFill;
     QString m_driveFolder;

@@ -102,4 +102,12 @@ QString cardUpdated(const QString &number, const QString &model, const QString &
 
 } // namespace messages
 
+QString messages::packChangedOnSave(const QStringList &changes)
+{
+    return QStringLiteral("Non salvato: un altro computer ha cambiato questo pacco dopo la "
+                          "scelta; ora: %1. I campi tengono le modifiche: SAVE di nuovo le "
+                          "scrive al suo posto")
+        .arg(changes.join(QLatin1String(", ")));
+}
+
 } // namespace pack_register

@@ -69,6 +69,9 @@ inline const QString packVanished =
     QStringLiteral("Il pacco scelto non esiste più: è stato eliminato");
 inline const QString packVanishedOnSave = QStringLiteral(
     "Il pacco scelto non esiste più: è stato eliminato. Le modifiche non sono state salvate");
+// A SAVE over a pack that another program changed since it was picked: the fields that it
+// changed, each as its caption and its value now; the fields keep what the user typed.
+QString packChangedOnSave(const QStringList &changes);
 // The history's "Aggiorna scheda": what stopped the save, after this, or which pack got which
 // values (an empty resistance: the card kept its own).
 inline const QString cardNotUpdated = QStringLiteral("Scheda del pacco non aggiornata: ");

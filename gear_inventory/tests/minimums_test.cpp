@@ -263,6 +263,21 @@ TEST_F(MinimumWindow, TheMenuSetsAndRemovesAGearsMinimum)
     EXPECT_EQ(status(), messages::gearVanished);
 }
 
+// Two connections, one minimum: one that another computer changed while the dialog stood open
+// is not written over, and the refusal says what it is now.
+TEST_F(MinimumWindow, AMinimumChangedWhileTheDialogStoodOpenIsNotWrittenOver)
+{
+    const platform::WholeNumberAnswer dialog([&](const QString &) {
+        drive.exec("UPDATE Gears SET Min = 6 WHERE ID = 3");
+        return std::optional<QString>("7");
+    });
+    selectRowOf("3");
+    trigger("ScortaMinima");
+    EXPECT_EQ(status(), "Scorta minima non salvata: un altro computer l'ha cambiata mentre il "
+                        "dialogo era aperto, ora è 6: Corona modulo 48, 90 denti");
+    EXPECT_EQ(drive.rows("SELECT Min FROM Gears WHERE ID = 3"), QList<QStringList>{{"6"}});
+}
+
 TEST_F(MinimumWindow, TheGearsToOrderAreShownCopiedAndSavedAsCsv)
 {
     trigger("DaOrdinare");

@@ -241,9 +241,12 @@ TEST_F(GearOperations, SelectionLoadsTheRecordAndSaveUpdatesIt)
     option(5)->click();
     RecordedStatements statements;
     click("Command2");
+    // The update in one transaction with the record's reading, which finds what the pick
+    // showed; then the refresh.
     EXPECT_EQ(statements.texts(),
-              (QStringList{"UPDATE Gears SET D = '16', M = '48', T = 'P', QTY = '6' WHERE id = 5",
-                           "SELECT * FROM Gears where M= '48' AND T='P' order by d"}));
+              (QStringList{"BEGIN IMMEDIATE", "SELECT D, M, T, QTY FROM Gears WHERE ID = 5",
+                           "UPDATE Gears SET D = '16', M = '48', T = 'P', QTY = '6' WHERE id = 5",
+                           "COMMIT", "SELECT * FROM Gears where M= '48' AND T='P' order by d"}));
     EXPECT_EQ(status(), "");
     EXPECT_EQ(drive.rows("SELECT D, M, T, QTY FROM Gears WHERE ID = 5"),
               (QList<QStringList>{{"16", "48", "P", "6"}}));
@@ -438,8 +441,31 @@ TEST_F(GearOperations, ASaveOverARecordThatAnotherWindowDeletedChangesNothing)
     EXPECT_EQ(status(), messages::gearVanishedOnSave);
     EXPECT_EQ(fields(), (QStringList{"19", "48", "P", "7"}));
     EXPECT_EQ(itemsOf(list1()), rowsBefore);
-    EXPECT_EQ(statements.texts().size(), 1); // the update, and no refresh after it
+    // The record's reading in the save's transaction, and no update nor refresh after it.
+    EXPECT_EQ(statements.texts(), (QStringList{"BEGIN IMMEDIATE",
+                                               "SELECT D, M, T, QTY FROM Gears WHERE ID = 4",
+                                               "ROLLBACK"}));
     EXPECT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4 OR D = 19").isEmpty());
+}
+
+// Two connections, one record: a SAVE writes only over what the pick showed. Another
+// program's change since is refused with what the record holds now, the fields keep the
+// edit, and the next SAVE, over values now seen, writes it.
+TEST_F(GearOperations, ASaveOverARecordChangedSinceThePickIsRefusedWithWhatItHolds)
+{
+    pickRecord(4);
+    text4()->setText("3");
+    drive.exec("UPDATE Gears SET QTY = '5' WHERE ID = 4");
+    click("Command2");
+    EXPECT_EQ(status(), "Non salvato: un altro computer ha cambiato questo ingranaggio dopo la "
+                        "scelta; ora è Denti 18, Modulo 48, Tipo P, QTY 5. I campi tengono le "
+                        "modifiche: SAVE di nuovo le scrive al suo posto");
+    EXPECT_EQ(fields(), (QStringList{"18", "48", "P", "3"}));
+    EXPECT_EQ(drive.rows("SELECT QTY FROM Gears WHERE ID = 4"), (QList<QStringList>{{"5"}}));
+
+    click("Command2");
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(drive.rows("SELECT QTY FROM Gears WHERE ID = 4"), (QList<QStringList>{{"3"}}));
 }
 
 TEST_F(GearOperations, LoadAllListsByToothCountAndResetsTheWindow)

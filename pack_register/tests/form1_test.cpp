@@ -259,11 +259,16 @@ TEST_F(PackWindow, SaveAfterAPickRewritesThatPack)
     editOf("Text3")->clear();
     RecordedStatements statements;
     click("Command2");
-    ASSERT_FALSE(statements.texts().isEmpty());
-    EXPECT_EQ(statements.texts().first(),
-              "UPDATE Lipo SET M = 'Zeta 2', A = '4600', C = '60C', GR = '298', H = 'ST', "
-              "D = '135x48x25', DATA = '-', mh = '-', NS = '-', TS = '-', P = '-', F = '-' "
-              "WHERE id = 2");
+    // The update in one transaction with the pack's reading, which finds what the pick showed.
+    ASSERT_GE(statements.texts().size(), 4);
+    EXPECT_EQ(statements.texts().mid(0, 4),
+              (QStringList{"BEGIN IMMEDIATE",
+                           "SELECT M, A, C, GR, H, D, Data, mH, NS, TS, P, F FROM Lipo WHERE "
+                           "ID = 2",
+                           "UPDATE Lipo SET M = 'Zeta 2', A = '4600', C = '60C', GR = '298', "
+                           "H = 'ST', D = '135x48x25', DATA = '-', mh = '-', NS = '-', TS = '-', "
+                           "P = '-', F = '-' WHERE id = 2",
+                           "COMMIT"}));
     EXPECT_EQ(drive.rows("SELECT ID, M FROM Lipo WHERE M LIKE 'Zeta%'"),
               (QList<QStringList>{{"2", "Zeta 2"}}));
     EXPECT_EQ(models(), (QStringList{"Alpha", "Orion", "Zeta 2"}));
@@ -334,6 +339,27 @@ TEST_F(PackWindow, ASaveOverAPackThatAnotherWindowDeletedChangesNothing)
     EXPECT_EQ(fields().first(), "Zeta Pro");
     EXPECT_EQ(models(), (QStringList{"Alpha", "Orion", "Zeta"})); // not reloaded
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"2"}}));
+}
+
+// Two connections, one pack: another program's change between the pick and the SAVE is
+// never written over unseen; the refusal names the fields it changed, the edit stays, and
+// the next SAVE writes it.
+TEST_F(PackWindow, ASaveOverAPackChangedSinceThePickIsRefusedWithWhatChanged)
+{
+    pickPack("Zeta");
+    editOf("Text6")->setText("40");
+    drive.exec("UPDATE Lipo SET mH = '9' WHERE ID = 2");
+    click("Command2");
+    EXPECT_EQ(status(), "Non salvato: un altro computer ha cambiato questo pacco dopo la scelta; "
+                        "ora: m Ohm 9. I campi tengono le modifiche: SAVE di nuovo le scrive al "
+                        "suo posto");
+    EXPECT_EQ(editOf("Text6")->text(), "40");
+    EXPECT_EQ(drive.rows("SELECT mH, NS FROM Lipo WHERE ID = 2"),
+              (QList<QStringList>{{"9", "<null>"}}));
+
+    click("Command2");
+    EXPECT_EQ(status(), "Lista Completa ");
+    EXPECT_EQ(drive.rows("SELECT NS FROM Lipo WHERE ID = 2"), (QList<QStringList>{{"40"}}));
 }
 
 TEST_F(PackWindow, KeyFiltersGuardTheEntryControls)

@@ -1,0 +1,65 @@
+#include "platform/store/recordguard.h"
+
+#include "platform/store/serverconnection.h"
+
+namespace platform {
+
+QList<std::optional<QString>> seenValues(const Recordset &row, const QStringList &columns)
+{
+    QList<std::optional<QString>> values;
+    for (const QString &column : columns) {
+        if (row.isNull(column))
+            values << std::nullopt;
+        else
+            values << row.text(column);
+    }
+    return values;
+}
+
+GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
+                                const QStringList &columns, const SeenRecord &seen,
+                                const QString &update, SeenRecord *now)
+{
+    // SQLite's immediate transaction takes the file's write lock at once; on the server the
+    // row is locked before it is read, so that a change of another computer either came
+    // before the reading or waits for this transaction to end.
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const QString id = QString::number(seen.id);
+        if (ServerConnection *server = connection.server()) {
+            server->execute(
+                QStringLiteral("SELECT 1 FROM %1 WHERE ID = $1 FOR UPDATE").arg(table), {seen.id});
+        }
+        Recordset row;
+        row.open(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                     .arg(columns.join(QLatin1String(", ")), table, id),
+                 connection);
+        GuardedUpdate outcome = GuardedUpdate::Gone;
+        if (!row.eof()) {
+            const SeenRecord current{seen.id, seenValues(row, columns)};
+            row.close();
+            if (current.values == seen.values) {
+                connection.execute(update);
+                outcome = GuardedUpdate::Written;
+            } else {
+                outcome = GuardedUpdate::Changed;
+                if (now)
+                    *now = current;
+            }
+        }
+        row.close();
+        connection.execute(outcome == GuardedUpdate::Written ? QStringLiteral("COMMIT")
+                                                             : QStringLiteral("ROLLBACK"));
+        return outcome;
+    } catch (...) {
+        // A lost connection has ended its transaction already; the failure that stopped the
+        // update is the one to report.
+        try {
+            connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (const Failure &) {
+        }
+        throw;
+    }
+}
+
+} // namespace platform
