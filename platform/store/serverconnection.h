@@ -100,9 +100,10 @@ void followHighestId(ServerConnection &server, const QString &table);
 
 // Copies every row of the suite's tables from the database file of `file` onto the server, in
 // the server's open transaction, IDs kept and the next IDs after the highest; gives how many
-// rows of each table came, in the order of suiteTables(). A row that the server refuses stops
-// the copy with a Failure that names the record.
-QList<qint64> copyRowsToServer(const Connection &file, ServerConnection &server);
+// rows of each table came, in the order of suiteTables(). The file is read as one snapshot,
+// whatever another program writes meanwhile. A row that the server refuses stops the copy
+// with a Failure that names the record.
+QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server);
 
 // Where a connection string points, as the user knows it ("database su server:porta"),
 // read from the string alone; the string itself where libpq cannot read it.

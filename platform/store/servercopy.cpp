@@ -30,8 +30,18 @@ void followHighestId(ServerConnection &server, const QString &table)
                        .arg(table.toLower()));
 }
 
-QList<qint64> copyRowsToServer(const Connection &file, ServerConnection &server)
+QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server)
 {
+    // Every table from one snapshot of the file: a program that writes it meanwhile (a pack
+    // deleted with its history) is seen whole or not at all.
+    file.execute(QStringLiteral("BEGIN"));
+    const auto endReading = qScopeGuard([&] {
+        try {
+            file.execute(QStringLiteral("COMMIT"));
+        } catch (const Failure &) {
+            // Only read: nothing of the file depends on the end of this transaction.
+        }
+    });
     QList<qint64> copied;
     for (const TableLayout &table : suiteTables()) {
         // A file of an older layout lacks some columns, or the packs' history.

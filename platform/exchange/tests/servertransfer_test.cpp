@@ -1,5 +1,7 @@
 #include "platform/exchange/servertransfer.h"
+#include "platform/store/database.h"
 #include "platform/store/serverconnection.h"
+#include "platform/store/statement.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
 
@@ -75,4 +77,28 @@ TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
     ServerConnection server;
     server.open(database.connectionString());
     EXPECT_EQ(server.rows("SELECT COUNT(*) FROM Gears"), (Rows{{"0"}}));
+}
+
+// The file is read as one snapshot: a pack and its history that another program writes while
+// the move reads come whole or not at all, never a history without its pack.
+TEST(ServerTransfer, TheFileIsReadAsOneSnapshotWhileAnotherProgramWrites)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    TempDrive drive;
+    drive.exec("INSERT INTO Lipo (ID, M) VALUES (1, 'Orion')");
+    bool written = false;
+    // Another program adds a pack with its history just before the move reads the history.
+    const StatementObserver anotherProgram([&](const QString &sql) {
+        if (written || !sql.contains("FROM LipoLog"))
+            return;
+        written = true;
+        Connection other = openSuiteDatabase(drive.path());
+        other.execute("INSERT INTO Lipo (ID, M) VALUES (2, 'Zeta')");
+        other.execute("INSERT INTO LipoLog (Lipo, Data, Tipo) VALUES (2, '2026-01-02', 'Carica')");
+    });
+    EXPECT_EQ(transferToServer(drive.path(), database.connectionString()).section(" sul ", 0, 0),
+              "Trasferiti 0 ingranaggi, 1 pacco e 0 voci dello storico");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM LipoLog"), "0");
 }
