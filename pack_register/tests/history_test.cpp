@@ -426,3 +426,25 @@ TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
     EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), platform::changedByAnotherComputer);
 }
 #endif
+
+// A history's entry names a pack that is there, on either engine: the pack's deletion takes
+// its entries, and an entry for a pack that another computer deleted is refused in words.
+TEST(PackReferences, AnEntryForADeletedPackIsRefused)
+{
+    TempDrive drive;
+    drive.exec("INSERT INTO Lipo (ID, M) VALUES (1, 'Orion')");
+    drive.exec("INSERT INTO LipoLog (Lipo, Data, Tipo) VALUES (1, '2026-01-02', 'Carica')");
+    drive.exec("INSERT INTO LipoLogInizio (Lipo, Scariche) VALUES (1, 3)");
+    drive.exec("DELETE FROM Lipo WHERE ID = 1");
+    EXPECT_EQ(drive.rows("SELECT (SELECT COUNT(*) FROM LipoLog) + (SELECT COUNT(*) FROM "
+                         "LipoLogInizio)"),
+              (QList<QStringList>{{"0"}}));
+    for (const char *entry : {"INSERT INTO LipoLog (Lipo, Data, Tipo) VALUES (1, '2026-01-03', "
+                              "'Carica')",
+                              "INSERT INTO LipoLogInizio (Lipo, Scariche) VALUES (1, 3)"}) {
+        EXPECT_EQ(platform::testkit::failureOf([&] { drive.exec(entry); }),
+                  "il pacco della voce non esiste più: è stato eliminato")
+            << entry;
+    }
+}
+

@@ -188,6 +188,9 @@ QString failureText(int code, const QString &engineMessage)
                    ? engineMessage.mid(qsizetype(qstrlen(prefix)))
                    : QString();
     };
+    // The suite's own triggers refuse in their own words (a history's entry without its pack).
+    if (code == SQLITE_CONSTRAINT_TRIGGER && !engineMessage.isEmpty())
+        return engineMessage;
     switch (code & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("spazio su disco esaurito");

@@ -184,9 +184,15 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
         if (copied.isEmpty())
             continue; // a copy older than the table
         const QString columns = copied.join(QStringLiteral(", "));
+        // An entry of a pack's history comes only with its pack: one that a deleted pack left
+        // behind (older programs let it) has no pack to come with.
+        const QString ofPacks = copied.contains(QStringLiteral("Lipo"), Qt::CaseInsensitive)
+                                    ? QStringLiteral(" WHERE Lipo IN (SELECT ID FROM main.Lipo)")
+                                    : QString();
         const QString insert = QStringLiteral("INSERT INTO main.") + table.name
                                + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ")
-                               + columns + QStringLiteral(" FROM restored.") + table.name;
+                               + columns + QStringLiteral(" FROM restored.") + table.name
+                               + ofPacks;
         if (sqlite3_exec(db, insert.toUtf8().constData(), nullptr, nullptr, nullptr)
             != SQLITE_OK) {
             refuse(QStringLiteral("le righe della tabella ") + table.name
@@ -195,6 +201,23 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
                                      QString::fromUtf8(sqlite3_errmsg(db)))
                        + u')',
                    source);
+        }
+    }
+    // No ID is given twice: the next one follows the highest that the copy ever gave, deleted
+    // records included, where the copy kept it.
+    if (!column(db, QStringLiteral("SELECT name FROM restored.sqlite_master WHERE name = "
+                                   "'sqlite_sequence'"))
+             .isEmpty()) {
+        for (const char *sql :
+             {"UPDATE main.sqlite_sequence SET seq = MAX(seq, IFNULL((SELECT MAX(r.seq) FROM "
+              "restored.sqlite_sequence AS r WHERE r.name = main.sqlite_sequence.name COLLATE "
+              "NOCASE), 0))",
+              "INSERT INTO main.sqlite_sequence (name, seq) SELECT m.name, MAX(r.seq) FROM "
+              "restored.sqlite_sequence AS r JOIN main.sqlite_master AS m ON m.type = 'table' "
+              "AND m.name = r.name COLLATE NOCASE WHERE NOT EXISTS (SELECT 1 FROM "
+              "main.sqlite_sequence AS s WHERE s.name = m.name) GROUP BY m.name"}) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                refuse(failureText(sqlite3_extended_errcode(db)), source);
         }
     }
     run(db, QStringLiteral("COMMIT"), database);

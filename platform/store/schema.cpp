@@ -19,15 +19,40 @@ QString columnDefinition(const TableLayout &table, const QString &column)
     return column + QStringLiteral(" TEXT");
 }
 
+// A history's entry for a pack that is not there, refused with the words of the server's
+// refusal (serverconnection.cpp).
+#define TKX_NO_PACK "il pacco della voce non esiste più: è stato eliminato"
+
 // The triggers by name and their statements. Deleting a pack deletes its history in the same
-// statement, whichever program deletes it.
+// statement, whichever program deletes it; an entry of the history (or of its start) names a
+// pack that is there, and a file that the older programs left with entries of deleted packs
+// loses them when the check comes, as the pack's deletion would have removed them. The file
+// has one writer at a time, so the check and a deletion never cross.
 const QList<std::pair<QString, QString>> &triggerStatements()
 {
     static const QList<std::pair<QString, QString>> triggers = {
         {QStringLiteral("LipoLogDelPacco"),
          QStringLiteral("CREATE TRIGGER IF NOT EXISTS LipoLogDelPacco AFTER DELETE ON Lipo "
                         "BEGIN DELETE FROM LipoLog WHERE Lipo = OLD.ID; "
-                        "DELETE FROM LipoLogInizio WHERE Lipo = OLD.ID; END")}};
+                        "DELETE FROM LipoLogInizio WHERE Lipo = OLD.ID; END")},
+        {QStringLiteral("LipoLogSenzaPacco"),
+         QStringLiteral("DELETE FROM LipoLog WHERE Lipo IS NULL OR Lipo NOT IN "
+                        "(SELECT ID FROM Lipo)")},
+        {QStringLiteral("LipoLogSenzaPacco"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS LipoLogSenzaPacco BEFORE INSERT ON LipoLog "
+                        "WHEN NOT EXISTS (SELECT 1 FROM Lipo WHERE ID = NEW.Lipo) "
+                        "BEGIN SELECT RAISE(ABORT, '" TKX_NO_PACK "'); END")},
+        {QStringLiteral("LipoLogPaccoCambiato"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS LipoLogPaccoCambiato BEFORE UPDATE OF Lipo "
+                        "ON LipoLog WHEN NOT EXISTS (SELECT 1 FROM Lipo WHERE ID = NEW.Lipo) "
+                        "BEGIN SELECT RAISE(ABORT, '" TKX_NO_PACK "'); END")},
+        {QStringLiteral("LipoLogInizioSenzaPacco"),
+         QStringLiteral("DELETE FROM LipoLogInizio WHERE Lipo IS NULL OR Lipo NOT IN "
+                        "(SELECT ID FROM Lipo)")},
+        {QStringLiteral("LipoLogInizioSenzaPacco"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS LipoLogInizioSenzaPacco BEFORE INSERT ON "
+                        "LipoLogInizio WHEN NOT EXISTS (SELECT 1 FROM Lipo WHERE ID = NEW.Lipo) "
+                        "BEGIN SELECT RAISE(ABORT, '" TKX_NO_PACK "'); END")}};
     return triggers;
 }
 

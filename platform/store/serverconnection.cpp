@@ -26,6 +26,9 @@ constexpr int maxLockWaitMs = 5000;
 // programs opening an empty database at once do not both make them.
 constexpr qint64 schemaLock = 0x746b78;
 
+// The refusal of a history's entry whose pack is not there, in the file's words (schema.cpp).
+const QString noPack = QStringLiteral("il pacco della voce non esiste più: è stato eliminato");
+
 // The server's settings that the programs' values rely on: quotes and backslashes as the SQL
 // standard reads them, real numbers written with every digit that tells them apart (a
 // negative extra_float_digits rounds them), dates in ISO's order.
@@ -276,6 +279,28 @@ const QList<ServerObject> &serverObjects()
                              "RETURN OLD; END $$"),
               QStringLiteral("CREATE TRIGGER LipoLogDelPacco AFTER DELETE ON Lipo "
                              "FOR EACH ROW EXECUTE FUNCTION LipoLogDelPacco()")}});
+        // An entry of a pack's history (or of its start) names a pack that is there. The pack's
+        // row is locked for the entry's insert, so that a deletion of the pack on another
+        // computer either waits and then takes the entry along, or comes first and the entry
+        // is refused. Entries that a deleted pack left behind (older programs let it) go when
+        // the check comes, as the pack's deletion would have taken them.
+        objects.append(
+            {QStringLiteral("lipologiniziosenzapacco"),
+             {QStringLiteral("DELETE FROM LipoLog WHERE Lipo IS NULL OR Lipo NOT IN "
+                             "(SELECT ID FROM Lipo)"),
+              QStringLiteral("DELETE FROM LipoLogInizio WHERE Lipo IS NULL OR Lipo NOT IN "
+                             "(SELECT ID FROM Lipo)"),
+              QStringLiteral("CREATE OR REPLACE FUNCTION tkx_pack_exists() RETURNS trigger "
+                             "LANGUAGE plpgsql AS $$ BEGIN "
+                             "PERFORM 1 FROM Lipo WHERE ID = NEW.Lipo FOR KEY SHARE; "
+                             "IF NOT FOUND THEN RAISE EXCEPTION '%1' USING ERRCODE = "
+                             "'foreign_key_violation'; END IF; RETURN NEW; END $$")
+                  .arg(noPack),
+              QStringLiteral("CREATE TRIGGER LipoLogSenzaPacco BEFORE INSERT OR UPDATE OF Lipo "
+                             "ON LipoLog FOR EACH ROW EXECUTE FUNCTION tkx_pack_exists()"),
+              QStringLiteral("CREATE TRIGGER LipoLogInizioSenzaPacco BEFORE INSERT OR UPDATE OF "
+                             "Lipo ON LipoLogInizio FOR EACH ROW EXECUTE FUNCTION "
+                             "tkx_pack_exists()")}});
         // Each value typed into a column that keeps typed text is kept as the file keeps it.
         for (const TableLayout &table : suiteTables()) {
             QStringList assignments;
@@ -334,6 +359,9 @@ QString refusal(const PGresult *result, const QString &place)
     }
     if (state == QLatin1String("23502"))
         return QStringLiteral("valore mancante in %1.%2").arg(table, field(PG_DIAG_COLUMN_NAME));
+    // The suite's own check of a pack's history says it in its own words.
+    if (state == QLatin1String("23503"))
+        return engine;
     if (state.startsWith(QLatin1String("23")))
         return QStringLiteral("valore non ammesso dalla tabella");
     if (state == QLatin1String("42703"))

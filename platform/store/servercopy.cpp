@@ -55,9 +55,14 @@ QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server)
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(table.name, columns.join(QStringLiteral(", ")),
                                         parameters.join(QStringLiteral(", ")));
+        // An entry of a pack's history comes only with its pack: one that a deleted pack left
+        // behind (older programs let it) has no pack to come with.
+        const QString ofPacks = columns.contains(QStringLiteral("Lipo"), Qt::CaseInsensitive)
+                                    ? QStringLiteral(" WHERE Lipo IN (SELECT ID FROM Lipo)")
+                                    : QString();
         Recordset rows;
-        for (rows.open(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
-                           .arg(columns.join(QStringLiteral(", ")), table.name),
+        for (rows.open(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ID")
+                           .arg(columns.join(QStringLiteral(", ")), table.name, ofPacks),
                        file);
              !rows.eof(); rows.moveNext()) {
             QVariantList values;

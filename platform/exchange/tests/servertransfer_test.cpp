@@ -67,6 +67,7 @@ TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
     TempDrive drive;
     drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, 19, '48', 'P', 2), "
                "(2, 'diciannove', '48', 'P', 1)");
+    drive.exec("INSERT INTO Lipo (ID, M) VALUES (1, 'Orion')");
     drive.exec("INSERT INTO LipoLog (ID, Lipo, Data, Tipo, mAh) VALUES "
                "(1, 1, '2026-01-01', 'Scarica', 4000), (2, 1, '2026-01-02', 'Scarica', 'tanti')");
     const QString failure =

@@ -86,6 +86,34 @@ TEST(Restore, BringsInTheRowsOnlyInTheSuitesLayout)
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"1"}}));
 }
 
+// A copy whose history holds entries of a deleted pack (older programs let them stay) comes
+// without them, and no ID is given twice: a new pack follows the highest that the copy ever
+// gave, the deleted one's included. An older file of the same kind loses such entries when a
+// program first opens it, as the pack's deletion would have taken them.
+TEST(Restore, EntriesWithoutTheirPackStayOutAndNoIdIsGivenTwice)
+{
+    TempDrive drive;
+    const QStringList olderProgram = {
+        "INSERT INTO Lipo (ID, M) VALUES (1, 'Orion'), (6, 'Zeta')",
+        "DELETE FROM Lipo WHERE ID = 6", "DROP TRIGGER LipoLogSenzaPacco",
+        "INSERT INTO LipoLog (Lipo, Data, Tipo) VALUES (1, '2026-01-02', 'Carica'), "
+        "(6, '2026-01-03', 'Carica')"};
+    const QString source = databaseFileWith(drive.path() + "/copia.sqlite", olderProgram);
+
+    restoreDatabaseFile(source, drive.databasePath());
+    EXPECT_EQ(drive.rows("SELECT Lipo FROM LipoLog"), (QList<QStringList>{{"1"}}));
+    drive.exec("INSERT INTO Lipo (M) VALUES ('Nuovo')");
+    EXPECT_EQ(drive.rows("SELECT MAX(ID) FROM Lipo"), (QList<QStringList>{{"7"}}));
+
+    Connection older;
+    older.openPath(source);
+    Recordset entries;
+    entries.open("SELECT Lipo FROM LipoLog", older);
+    EXPECT_EQ(entries.text("Lipo"), "1");
+    entries.moveNext();
+    EXPECT_TRUE(entries.eof());
+}
+
 TEST(Restore, RefusesTheDatabaseItselfWhateverItsSpelling)
 {
     TempDrive drive;

@@ -195,6 +195,7 @@ TEST(Server, TheSameStatementsGiveTheSameRowsAsTheFile)
         "INSERT INTO Gears (D, M, T, QTY) VALUES ('110', '48', 'P', NULL)",
         "UPDATE Gears SET Min = 8 WHERE ID <= 3",
         "UPDATE Gears SET M = '48' WHERE ID = 1",
+        "INSERT INTO Lipo (M) VALUES ('Orion')",
         "INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm) VALUES (?1, ?2, ?3, ?4, ?5)",
         "DELETE * FROM Gears WHERE ID = 5",
         "INSERT INTO Gears (D, M, T, QTY) VALUES ('5', '48', 'P', '1')",
