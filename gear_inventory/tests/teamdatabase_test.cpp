@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,89 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
     click(dialog, "UsaFile");
     EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
     EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 1);
+}
+
+// A whole connection string typed in the Server field, its password with it: the string says
+// where to go (the Porta filled in by default never sends it elsewhere), "Usa il server"
+// tries it before it keeps it, the password goes to libpq's file only and as the line that
+// libpq takes first, and the setting, readable by its owner alone, never holds it.
+TEST_F(TeamDatabase, APasswordTypedInTheServerFieldGoesToThePasswordFileOnly)
+{
+    const QString password = testServerSetting("password");
+    const QString passwordFile = passwords.filePath("pgpass");
+    {
+        QFile earlier(passwordFile);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("*:*:*:tkx:sbagliata-77\n");
+        earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    gear_inventory::Form1 window(drive.path());
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+    const QString typed = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=tkx password=%3")
+                              .arg(testServerPort(), database.name(), password);
+    auto *dialog = openDialog(window, {typed, "5432", "", "", ""});
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "UsaServer");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1 — database " + place);
+    EXPECT_EQ(status(window), "Lista Completa");
+    EXPECT_TRUE(platform::testkit::fileContents(passwordFile)
+                    .startsWith(QStringLiteral("127.0.0.1:%1:%2:tkx:%3\n")
+                                    .arg(testServerPort(), database.name(), password)
+                                    .toUtf8()));
+    const QString setting = platform::suiteServerSettingPath(drive.path());
+    EXPECT_FALSE(platform::testkit::fileContents(setting).contains(password.toUtf8()));
+#ifndef Q_OS_WIN
+    EXPECT_EQ(QFile::permissions(setting) & 0x0077, QFileDevice::Permissions());
+#endif
+    save(window, {"19", "48", "P", "2"});
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
+
+    dialog = openDialog(window, {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLineEdit *>("Server")->text().contains(password));
+}
+
+// A try only looks: on an empty database it makes no table and leaves no connection open,
+// so that nothing stands in the way of a restore after "Annulla".
+TEST_F(TeamDatabase, ATryWritesNothingAndLeavesNothingOpen)
+{
+    gear_inventory::Form1 window(drive.path());
+    auto *dialog = openDialog(window, {"127.0.0.1", testServerPort(), database.name(), "tkx",
+                                       testServerSetting("password")});
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "Prova");
+    EXPECT_EQ(dialog->findChild<QLabel *>("Esito")->text(),
+              "Connessione riuscita: database " + database.name() + " su 127.0.0.1:"
+                  + testServerPort() + ", con 0 ingranaggi e 0 pacchi");
+    click(dialog, "Annulla");
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM pg_class WHERE relnamespace = "
+                            "'public'::regnamespace"),
+              "0");
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND pid <> pg_backend_pid()"),
+              "0");
+}
+
+// A setting that cannot be read is said at start, and the local file's records are not
+// taken for the team's.
+TEST_F(TeamDatabase, ADamagedSettingIsSaidAndTheLocalFileIsNotUsed)
+{
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    const QString setting = platform::suiteServerSettingPath(drive.path());
+    for (const QByteArray &damaged : {QByteArray("\x01\x02 non è un ini"),
+                                      QByteArray("[server]\nconnessione=\n"),
+                                      QByteArray("[Server]\nConnessione=host=x\n")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        QFile file(setting);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        gear_inventory::Form1 window(drive.path());
+        EXPECT_TRUE(status(window).startsWith("Errore: l'impostazione del database della "
+                                              "squadra non si legge"))
+            << status(window).toStdString();
+        EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
+    }
 }
 
 // "Trasferisci sul server…" brings the local file's records to the empty server database and

@@ -4,6 +4,7 @@
 #include "platform/store/serverconnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -30,26 +31,60 @@ QString suiteServer(const QString &driveFolder)
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const QString setting = suiteServerSettingPath(driveFolder);
-    if (!QFileInfo(setting).isFile())
+    const QFileInfo file(setting);
+    if (!file.exists())
         return {};
-    return QSettings(setting, QSettings::IniFormat).value(serverKey).toString().trimmed();
+    // A setting that is there names a server: one that cannot be read is said, never taken
+    // for the local file, whose records are not the team's. An empty file is what earlier
+    // versions left when the computer went back to its file.
+    const auto unreadable = [&](const QString &why) {
+        return Failure(QStringLiteral("l'impostazione del database della squadra non si legge (")
+                       + why
+                       + QStringLiteral("): correggerla o sceglierla di nuovo da \"Database "
+                                        "della squadra…\": ")
+                       + QDir::toNativeSeparators(setting));
+    };
+    QFile raw(setting);
+    if (!file.isFile() || !raw.open(QIODevice::ReadOnly))
+        throw unreadable(QStringLiteral("non è un file leggibile"));
+    if (raw.readAll().trimmed().isEmpty())
+        return {};
+    QSettings settings(setting, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError || settings.allKeys() != QStringList{serverKey})
+        throw unreadable(QStringLiteral("deve contenere solo ") + serverKey);
+    const QString server = settings.value(serverKey).toString().trimmed();
+    if (server.isEmpty())
+        throw unreadable(serverKey + QStringLiteral(" è vuoto"));
+    return server;
 }
 
 void chooseSuiteServer(const QString &driveFolder, const QString &connectionString)
 {
     const QString setting = suiteServerSettingPath(driveFolder);
+    const auto notWritten = [&] {
+        return Failure(QStringLiteral("impossibile scrivere l'impostazione: ")
+                       + QDir::toNativeSeparators(setting));
+    };
+    // Back to the local file: no setting at all.
+    if (connectionString.trimmed().isEmpty()) {
+        if (QFileInfo::exists(setting) && !QFile::remove(setting))
+            throw notWritten();
+        return;
+    }
     if (!QDir().mkpath(QFileInfo(setting).absolutePath()))
         throw Failure(QStringLiteral("impossibile creare la cartella: ")
                       + QDir::toNativeSeparators(QFileInfo(setting).absolutePath()));
-    QSettings settings(setting, QSettings::IniFormat);
-    if (connectionString.trimmed().isEmpty())
-        settings.remove(serverKey);
-    else
+    {
+        QSettings settings(setting, QSettings::IniFormat);
+        settings.clear();
         settings.setValue(serverKey, connectionString.trimmed());
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw Failure(QStringLiteral("impossibile scrivere l'impostazione: ")
-                      + QDir::toNativeSeparators(setting));
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw notWritten();
+    }
+    // The string may name a user and a server: only this computer's user reads it.
+    if (!QFile::setPermissions(setting, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw notWritten();
 }
 
 QString suiteDatabaseShownName(const QString &driveFolder)

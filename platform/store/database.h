@@ -17,10 +17,11 @@ QString suiteDatabasePath(const QString &driveFolder);
 // The team's server that this computer uses, as a libpq connection string (no password: libpq
 // finds it in its password file), or nothing for the local file. TKX_DATABASE, when set,
 // comes first (for scripts and tests); then the setting kept in TKX/server.ini under
-// driveFolder, which Rodavo, Celvane and Trimbel share.
+// driveFolder, which Rodavo, Celvane and Trimbel share. A setting that cannot be read (damaged,
+// empty values, other keys) is a Failure that says so, never the local file.
 QString suiteServer(const QString &driveFolder);
-// Sets this computer to the server that connectionString names, or back to the local file
-// when it is empty.
+// Sets this computer to the server that connectionString names (the setting readable by its
+// owner alone), or back to the local file when it is empty (no setting).
 void chooseSuiteServer(const QString &driveFolder, const QString &connectionString);
 // The setting's file under driveFolder.
 QString suiteServerSettingPath(const QString &driveFolder);

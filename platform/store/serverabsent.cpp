@@ -30,6 +30,17 @@ void ServerConnection::open(const QString &connectionString, int)
                             .arg(serverPlace(connectionString)));
 }
 
+void ServerConnection::openToLook(const QString &connectionString)
+{
+    open(connectionString, 0);
+}
+
+ServerProbe probeServer(const QString &connectionString)
+{
+    ServerConnection().openToLook(connectionString);
+    return {};
+}
+
 qint64 ServerConnection::execute(const QString &, const QVariantList &)
 {
     closed();

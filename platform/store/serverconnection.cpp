@@ -477,6 +477,43 @@ ServerConnection::~ServerConnection()
 
 void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
 {
+    connect(connectionString, lockTimeoutMs, {});
+    try {
+        ensureSchema();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void ServerConnection::openToLook(const QString &connectionString)
+{
+    connect(connectionString, Connection::defaultBusyTimeoutMs,
+            "-c default_transaction_read_only=on");
+}
+
+ServerProbe probeServer(const QString &connectionString)
+{
+    ServerConnection server;
+    server.openToLook(connectionString);
+    ServerProbe probe{server.place(), {}, {}};
+    const auto counted = [&](const QString &table) -> std::optional<qint64> {
+        const auto there = server.rows(
+            QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(table));
+        if (there.value(0).value(0) != QLatin1String("t"))
+            return std::nullopt;
+        return server.rows(QStringLiteral("SELECT COUNT(*) FROM ") + table)
+            .value(0).value(0).value_or(QString()).toLongLong();
+    };
+    probe.gears = counted(QStringLiteral("gears"));
+    probe.packs = counted(QStringLiteral("lipo"));
+    server.close();
+    return probe;
+}
+
+void ServerConnection::connect(const QString &connectionString, int lockTimeoutMs,
+                               const QByteArray &more)
+{
     close();
     // The string is read as libpq reads a database name that holds a whole connection
     // string; a server that does not answer is given up after ten seconds unless the string
@@ -493,7 +530,7 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // a backslash, a real number and a date always travel as the programs send and read them.
     const QByteArray options =
         "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs))
-        + ' ' + optionsOf(expanded) + ' ' + valueSettings;
+        + ' ' + optionsOf(expanded) + ' ' + valueSettings + ' ' + more;
     const char *keywords[] = {"connect_timeout", "dbname", "options", "application_name",
                               nullptr};
     const QByteArray program = processName().toUtf8();
@@ -519,12 +556,6 @@ void ServerConnection::open(const QString &connectionString, int lockTimeoutMs)
     // The server's notices (a table that is already there, say) are not for the user.
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     m_conn = conn;
-    try {
-        ensureSchema();
-    } catch (...) {
-        close();
-        throw;
-    }
 }
 
 namespace {

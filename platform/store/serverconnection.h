@@ -54,6 +54,9 @@ public:
     // connection holds locked is waited for at most lockTimeoutMs (five seconds at most).
     void open(const QString &connectionString,
               int lockTimeoutMs = Connection::defaultBusyTimeoutMs);
+    // Opens the connection as open() does, only to look: nothing is made or changed, and
+    // every transaction of the connection is read-only.
+    void openToLook(const QString &connectionString);
     // Runs one statement and gives the number of rows that it changed. Its parameters ($1,
     // $2...) are bound in order as text (a null QVariant as no value, a real number to its
     // last digit), which the server reads as its columns' types.
@@ -82,6 +85,7 @@ public:
     void close();
 
 private:
+    void connect(const QString &connectionString, int lockTimeoutMs, const QByteArray &more);
     void ensureSchema();
 
     pg_conn *m_conn = nullptr;
@@ -89,6 +93,17 @@ private:
     // The columns that keep typed text, by table and column number as the results name them.
     QSet<quint64> m_typedTextColumns;
 };
+
+// What a try of the server that connectionString names finds, writing nothing and leaving no
+// connection open: where it is, and how many gears and packs the suite's tables hold there
+// (nullopt for a table that is not there yet: the first real open makes it).
+struct ServerProbe
+{
+    QString place;
+    std::optional<qint64> gears;
+    std::optional<qint64> packs;
+};
+ServerProbe probeServer(const QString &connectionString);
 
 // Begins a transaction that holds the suite's tables locked in the lock mode named ("EXCLUSIVE":
 // others may read but not write; "ACCESS EXCLUSIVE": nor read).

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace platform {
 
@@ -44,12 +45,32 @@ bool isConnectionString(const QString &text)
 QString ServerLogin::connectionString(const QString &password) const
 {
     QStringList parts;
+    // A whole connection string in the host field says itself where it goes: the other fields
+    // only add what it leaves out (a URI takes nothing after it), so that a port filled in by
+    // default never sends it to another server.
+    ServerLogin named;
+    QString own;
     if (!host.trimmed().isEmpty()) {
-        parts << (isConnectionString(host) ? host.trimmed()
-                                           : QStringLiteral("host=") + quoted(host.trimmed()));
+        if (isConnectionString(host)) {
+            withoutPassword(host.trimmed(), &own, &named);
+            parts << host.trimmed();
+        } else {
+            parts << QStringLiteral("host=") + quoted(host.trimmed());
+        }
+    }
+    const bool uri = host.contains(QLatin1String("://"));
+    if (uri) {
+        // A URI takes its password in its query.
+        if (!password.isEmpty() && own.isEmpty()) {
+            parts.last() += (host.contains(u'?') ? u'&' : u'?') + QStringLiteral("password=")
+                            + QString::fromUtf8(QUrl::toPercentEncoding(password));
+        }
+        return parts.join(u' ');
     }
     const std::pair<const char *, QString> fields[] = {
-        {"port", port}, {"dbname", database}, {"user", user}};
+        {"port", named.port.isEmpty() ? port : QString()},
+        {"dbname", named.database.isEmpty() ? database : QString()},
+        {"user", named.user.isEmpty() ? user : QString()}};
     for (const auto &[keyword, value] : fields) {
         if (!value.trimmed().isEmpty())
             parts << QLatin1String(keyword) + u'=' + quoted(value.trimmed());
@@ -81,6 +102,70 @@ ServerLogin ServerLogin::fromConnectionString(const QString &connectionString)
     return login;
 }
 
+QString withoutPassword(const QString &connectionString, QString *password, ServerLogin *login)
+{
+    QString rest = connectionString;
+    static const QRegularExpression uri(
+        QStringLiteral("^(\\s*postgres(?:ql)?://)(?:([^:@/?]*)(?::([^@/?]*))?@)?([^/?]*)"
+                       "(?:/([^?]*))?(?:\\?(.*))?$"));
+    if (const QRegularExpressionMatch match = uri.match(connectionString); match.hasMatch()) {
+        const auto decoded = [](const QString &part) {
+            return QUrl::fromPercentEncoding(part.toUtf8());
+        };
+        QStringList query;
+        for (const QString &pair : match.captured(6).split(u'&', Qt::SkipEmptyParts)) {
+            if (pair.startsWith(QLatin1String("password=")))
+                *password = decoded(pair.mid(9));
+            else
+                query << pair;
+        }
+        if (match.capturedLength(3) > 0)
+            *password = decoded(match.captured(3));
+        const QString hostPart = match.captured(4);
+        *login = ServerLogin{decoded(hostPart.section(u':', 0, 0)),
+                             hostPart.contains(u':') ? hostPart.section(u':', 1) : QString(),
+                             decoded(match.captured(5)), decoded(match.captured(2))};
+        rest = match.captured(1)
+               + (match.captured(2).isEmpty() ? QString() : match.captured(2) + u'@') + hostPart
+               + (match.capturedStart(5) >= 0 ? u'/' + match.captured(5) : QString())
+               + (query.isEmpty() ? QString() : u'?' + query.join(u'&'));
+        return rest;
+    }
+    // keyword = value, the value bare or between single quotes, a backslash escaping the next
+    // character, as libpq reads them.
+    static const QRegularExpression word(QStringLiteral(
+        "\\s*(\\w+)\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|(?:[^\\s'\\\\]|\\\\.)*)\\s*"));
+    QString kept;
+    qsizetype at = 0;
+    *login = ServerLogin{};
+    while (at < connectionString.size()) {
+        const QRegularExpressionMatch match =
+            word.match(connectionString, at, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            return connectionString; // not one that libpq reads: it will say so itself
+        QString value = match.captured(2);
+        if (value.startsWith(u'\''))
+            value = value.mid(1, value.size() - 2);
+        value.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
+        const QString keyword = match.captured(1);
+        if (keyword == QLatin1String("password"))
+            *password = value;
+        else
+            kept += match.captured(0).trimmed() + u' ';
+        if (keyword == QLatin1String("host"))
+            login->host = value;
+        else if (keyword == QLatin1String("port"))
+            login->port = value;
+        else if (keyword == QLatin1String("dbname"))
+            login->database = value;
+        else if (keyword == QLatin1String("user"))
+            login->user = value;
+        at = match.capturedEnd();
+    }
+    return kept.trimmed();
+}
+
 QString passwordFilePath()
 {
     const QString set = qEnvironmentVariable("PGPASSFILE");
@@ -100,7 +185,9 @@ void keepPassword(const ServerLogin &login, const QString &password)
                                     passwordField(login.database), passwordField(login.user)}
                             .join(u':')
                         + u':';
-    QStringList lines;
+    // libpq takes the first line that matches: the new one comes first, so that an earlier
+    // line for any server or user ("*:*:*:gino:…") never wins over it.
+    QStringList lines{key + escapedField(password)};
     QFile old(path);
     if (old.open(QIODevice::ReadOnly)) {
         for (const QString &line : QString::fromUtf8(old.readAll()).split(u'\n')) {
@@ -108,7 +195,6 @@ void keepPassword(const ServerLogin &login, const QString &password)
                 lines << line;
         }
     }
-    lines << key + escapedField(password);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw Failure(whyNotWritten(path) + QStringLiteral(": ") + shownPath(path));
     QSaveFile out(path);

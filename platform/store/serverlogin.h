@@ -24,6 +24,12 @@ struct ServerLogin
     static ServerLogin fromConnectionString(const QString &connectionString);
 };
 
+// A connection string typed whole (in the dialog's Server field) without the password that it
+// holds, which comes in password: "password=…" among its words, or the password of a URI's
+// user ("postgresql://gino:segreta@…") or of its query. The fields that name the server (for
+// the password file) come in login. A string without a password comes back as it is.
+QString withoutPassword(const QString &connectionString, QString *password, ServerLogin *login);
+
 // The password file that libpq reads: PGPASSFILE where set, else
 // %APPDATA%\postgresql\pgpass.conf on Windows and ~/.pgpass elsewhere.
 QString passwordFilePath();

@@ -5,6 +5,7 @@
 #endif
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
+#include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
 #include "platform/ui/operation.h"
 
@@ -43,9 +44,14 @@ QPushButton *button(QLayout *row, const QString &text, const char *name)
 
 QString titleWithDatabase(const QString &title, const QString &driveFolder)
 {
-    if (suiteServer(driveFolder).isEmpty())
-        return title;
-    return title + QStringLiteral(" — database ") + suiteDatabaseShownName(driveFolder);
+    try {
+        if (suiteServer(driveFolder).isEmpty())
+            return title;
+        return title + QStringLiteral(" — database ") + suiteDatabaseShownName(driveFolder);
+    } catch (const Failure &) {
+        // The window's start says why; the title only says that no database is in use.
+        return title + QStringLiteral(" — impostazione del database da correggere");
+    }
 }
 
 ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget *parent)
@@ -56,7 +62,12 @@ ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget 
                            : QStringLiteral("DatabaseSquadra"));
     setWindowTitle(transfer ? QStringLiteral("Trasferisci sul server")
                             : QStringLiteral("Database della squadra"));
-    const ServerLogin login = ServerLogin::fromConnectionString(suiteServer(driveFolder));
+    // A setting that cannot be read is chosen again here: the fields start empty.
+    ServerLogin login;
+    try {
+        login = ServerLogin::fromConnectionString(suiteServer(driveFolder));
+    } catch (const Failure &) {
+    }
     auto *layout = new QVBoxLayout(this);
     const QString file = QDir::toNativeSeparators(suiteDatabasePath(driveFolder));
     auto *intro = new QLabel(
@@ -117,7 +128,7 @@ void ServerDialog::addButtons(QVBoxLayout *layout, Purpose purpose)
             &QDialog::reject);
 }
 
-void ServerDialog::tryConnection()
+bool ServerDialog::tryConnection()
 {
     const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
     // The password only for the try: "Usa il server" keeps it in libpq's file.
@@ -125,18 +136,20 @@ void ServerDialog::tryConnection()
     m_outcome->setText(QStringLiteral("Connessione in corso…"));
     m_outcome->repaint();
     try {
-        Connection server;
-        server.openServer(connection);
-        Recordset counts;
-        counts.open(QStringLiteral("SELECT (SELECT COUNT(*) FROM Gears) AS G, "
-                                   "(SELECT COUNT(*) FROM Lipo) AS L"),
-                    server);
+        // A try only looks: it makes no table and leaves no connection open behind it.
+        const ServerProbe probe = probeServer(connection);
+        const auto count = [](const std::optional<qint64> &n) {
+            return n ? QString::number(*n) : QStringLiteral("0");
+        };
         m_outcome->setText(QStringLiteral("Connessione riuscita: database %1, con %2 ingranaggi "
                                           "e %3 pacchi")
-                               .arg(server.serverPlace(), counts.text(QStringLiteral("G")),
-                                    counts.text(QStringLiteral("L"))));
+                               .arg(probe.place, count(probe.gears), count(probe.packs)));
+        m_tried = connection;
+        return true;
     } catch (const Failure &failure) {
         m_outcome->setText(QStringLiteral("Connessione non riuscita: ") + failure.description());
+        m_tried.clear();
+        return false;
     }
 }
 
@@ -150,14 +163,32 @@ ServerLogin ServerDialog::login() const
 
 void ServerDialog::keepChoice()
 {
-    const ServerLogin login = this->login();
-    if (!m_password->text().isEmpty())
-        keepPassword(login, m_password->text());
+    ServerLogin login = this->login();
+    // A password typed inside a whole connection string goes, as the field's would, to the
+    // password file only, under the server and user that the string names; the setting
+    // keeps the string without it.
+    QString typed;
+    ServerLogin named;
+    const QString withoutIt = withoutPassword(login.host, &typed, &named);
+    const QString password = m_password->text().isEmpty() ? typed : m_password->text();
+    const ServerLogin key{named.host.isEmpty() ? login.host : named.host,
+                          named.port.isEmpty() ? login.port : named.port,
+                          named.database.isEmpty() ? login.database : named.database,
+                          named.user.isEmpty() ? login.user : named.user};
+    if (!password.isEmpty())
+        keepPassword(key, password);
+    login.host = withoutIt;
     chooseSuiteServer(m_driveFolder, login.connectionString());
 }
 
 void ServerDialog::useServer()
 {
+    // Only what has been tried is kept: fields changed since the last try are tried first.
+    const ServerLogin typed{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
+    if (typed.connectionString(m_password->text()) != m_tried && !tryConnection()) {
+        m_outcome->setText(QStringLiteral("Scelta non salvata: ") + m_outcome->text());
+        return;
+    }
     try {
         keepChoice();
         accept();

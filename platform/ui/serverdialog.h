@@ -33,8 +33,8 @@ public:
 
     ServerDialog(const QString &driveFolder, Purpose purpose, QWidget *parent);
 
-    // Tries the connection that the fields describe and shows the outcome.
-    void tryConnection();
+    // Tries the fields' server, saying what it found; whether it was reached.
+    bool tryConnection();
     // Keeps the server of the fields, or the local file, as this computer's choice; closes
     // the dialog once it is kept.
     void useServer();
@@ -60,6 +60,8 @@ private:
     QLineEdit *m_password;
     QLabel *m_outcome;
     QString m_transferred;
+    // The connection string of the last try that reached the server.
+    QString m_tried;
 };
 
 // Adds "Database della squadra…" (objectName "DatabaseSquadra") and, where the build reaches
