@@ -26,9 +26,24 @@ QTextOption rowLayout(const QFont &font)
     return layout;
 }
 
+namespace {
+
+// A character that a stored value may hold to disguise a row: a control character other than
+// the rows' tab, or one that changes the direction of the text after it or hides between
+// letters (right-to-left override, isolates, marks, zero-width spaces and joiners).
+bool disguises(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || (c >= 0x7f && c < 0xa0) || c == 0x061c
+           || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e)
+           || (c >= 0x2060 && c <= 0x2069) || c == 0xfeff;
+}
+
+} // namespace
+
 // A row's text as it is drawn: a line break in a stored value shows as a space, so that the
 // row stays one line and is never cut. (The item views hand over a line break as Unicode's
-// line separator.)
+// line separator.) Any other character that could disguise the row shows as its code,
+// "[U+202E]", so that no value reverses or hides the rest of its row.
 QString oneLine(QString text)
 {
     for (const QString &windowsBreak : {QStringLiteral("\r\n"), QStringLiteral("\r\u2028")})
@@ -36,7 +51,16 @@ QString oneLine(QString text)
     for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),
                                   QChar(QChar::ParagraphSeparator)})
         text.replace(lineBreak, QLatin1Char(' '));
-    return text;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return disguises(c.unicode()); }))
+        return text;
+    QString shown;
+    for (const QChar c : std::as_const(text)) {
+        if (disguises(c.unicode()))
+            shown += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 // The size of a row drawn with rowLayout(): the style's margins around the text as for a

@@ -24,7 +24,9 @@ QColor warningColour(const QPalette &palette);
 // font (the average over the alphabet's letters, as Windows takes it).
 QTextOption rowLayout(const QFont &font);
 
-// A row's text as it is drawn: a line break in a value shows as a space.
+// A row's text as it is drawn: a line break in a value shows as a space, and a control or
+// direction character (which could reverse or hide the rest of the row) as its code,
+// "[U+202E]".
 QString oneLine(QString text);
 
 // The size of a row drawn with rowLayout(), with the style's margins; item holds the row's

@@ -375,6 +375,22 @@ TEST(RecordLists, RowsGatheredBeforeAFailureStayListed)
 
 // The warning colour keeps a contrast of at least 4.5:1 (the usual rule for text) with the
 // list's background on light and dark palettes.
+// A stored value cannot disguise its row: a line break shows as a space, and a control or
+// direction character (a right-to-left override reverses the rest of the row on screen) as
+// its code; the rows' tabs and letters of any script stay as they are.
+TEST(RecordLists, ControlAndDirectionCharactersShowAsTheirCodes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf8("12\tOrion\u202E04\tQTY 1"), "12\tOrion[U+202E]04\tQTY 1"},
+        {QString::fromUtf8("a\u2067b\u2069\u200Bc\u200F"),
+         "a[U+2067]b[U+2069][U+200B]c[U+200F]"},
+        {QString::fromUtf8("x\u0007y\u0085z\r\nw"), "x[U+0007]y[U+0085]z w"},
+        {QString::fromUtf8("שלום Ω più"), QString::fromUtf8("שלום Ω più")},
+    };
+    for (const auto &[stored, shown] : cases)
+        EXPECT_EQ(platform::oneLine(stored), shown);
+}
+
 TEST(RecordLists, TheWarningColourReadsOnLightAndDarkPalettes)
 {
     const auto luminance = [](const QColor &colour) {
