@@ -64,10 +64,21 @@ if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
     options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
              -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
              -DFEATURE_pkg_config=OFF -DINPUT_opengl=no -DFEATURE_freetype=ON)
+    # Only what the programs use: Core, Gui, Widgets and Test, the Windows and offscreen
+    # platforms, JPEG and the Windows style. Every module, plugin and widget past that is
+    # configured out, so that a new machine builds Qt in less time (its share of a cold
+    # ./tkx windows).
     for feature in network sql dbus printsupport concurrent xml vulkan direct2d directwrite3 \
                    tabletevent system_zlib system_pcre2 system_doubleconversion \
                    system_harfbuzz system_freetype system_libpng system_jpeg system_libb2 \
-                   system_md4c system_textmarkdownreader; do
+                   system_md4c system_textmarkdownreader \
+                   textmarkdownreader textmarkdownwriter textodfwriter pdf movie gif ico \
+                   imageformat_ppm imageformat_xbm sharedmemory \
+                   systemsemaphore sessionmanager systemtrayicon itemmodeltester \
+                   style_stylesheet cssparser graphicseffect mdiarea dockwidget \
+                   undocommand undostack undogroup undoview wizard splashscreen lcdnumber dial \
+                   fontcombobox keysequenceedit columnview toolbox fontdialog colordialog \
+                   errormessage progressdialog commandlinkbutton scroller; do
         options+=("-DFEATURE_$feature=OFF")
     done
     cmake -S "$cache/qtbase-src" -B "$cache/qtbase-build" -G Ninja \
