@@ -1,6 +1,6 @@
 #include "gear_calc/form1.h"
 #include "platform/exchange/commandline.h"
-#include "platform/ui/translations.h"
+#include "platform/text/translations.h"
 
 #include <QApplication>
 

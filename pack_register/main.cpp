@@ -3,7 +3,7 @@
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"
-#include "platform/ui/translations.h"
+#include "platform/text/translations.h"
 
 #include <QApplication>
 

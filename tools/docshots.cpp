@@ -6,7 +6,7 @@
 #include "pack_register/form1.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
-#include "platform/ui/translations.h"
+#include "platform/text/translations.h"
 
 #include <QAction>
 #include <QApplication>

@@ -36,7 +36,7 @@ for program in rodavo celvane trimbel; do
     if [ -x "$root/usr/bin/$program" ]; then
         # Without a display: the answers come before any window.
         headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program")
-        "${headless[@]}" --help | grep -q "^Usage: " \
+        "${headless[@]}" --help | grep -q "^Utilizzo: " \
             || { echo "$program --help: no usage"; failures=$((failures + 1)); }
         "${headless[@]}" --version | grep -q " 1\." \
             || { echo "$program --version: no version"; failures=$((failures + 1)); }

@@ -196,6 +196,20 @@ TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
     }
 }
 
+// The help speaks Italian, Qt's own lines included, whatever the system's language.
+TEST(GearCommandLine, TheHelpSpeaksItalian)
+{
+    TempDrive drive;
+    const ProgramRun run = rodavo(drive, {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char *line : {"Utilizzo: ", "Opzioni:",
+                             "Mostra l'aiuto sulle opzioni della riga di comando.",
+                             "Mostra le informazioni sulla versione."}) {
+        EXPECT_TRUE(run.out.contains(line)) << line;
+    }
+    EXPECT_FALSE(run.out.contains("Displays")) << run.out.toStdString();
+}
+
 // A task runs alone: any other combination runs nothing and says what is allowed.
 TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
 {

@@ -64,7 +64,8 @@ TEST(HostileValues, ANulCharacterIsRefusedWithAClearMessage)
     const QString withNul = QStringLiteral("4") + QChar(0) + QStringLiteral("8'); DELETE");
     save(window, {"22", withNul, "P", "1"});
     EXPECT_EQ(status(window),
-              "Errore: A text holds a NUL character, which cannot be stored.");
+              "Errore: un testo contiene il carattere NUL (codice 0), che non si può "
+              "registrare");
     EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears"), (QList<QStringList>{{"0"}}));
     save(window, {"22", "48", "P", "1"});
     EXPECT_EQ(status(window), "Inserimento effettuato con successo");

@@ -1,5 +1,7 @@
 #include "platform/exchange/commandline.h"
 
+#include "platform/text/translations.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -142,6 +144,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &
 #endif
     // A plain core application: the command line is answered without a display.
     QCoreApplication app(argc, argv);
+    // The help speaks Italian, Qt's own lines ("Uso:", "Opzioni:") included.
+    installQtTranslation(app);
     QCoreApplication::setApplicationName(info.name);
     QCoreApplication::setApplicationVersion(suiteVersion());
 

@@ -252,7 +252,7 @@ QString Connection::serverPlace() const
 QStringList Connection::columnsOf(const QString &table) const
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     if (m_db)
         return namesIn(m_db, table);
     QStringList names;
@@ -275,7 +275,7 @@ bool Connection::hasTable(const QString &name) const
                     .rows.isEmpty();
     }
     if (!m_db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     return namesIn(m_db).contains(name, Qt::CaseInsensitive);
 }
 
@@ -343,7 +343,7 @@ void Connection::close()
 void Connection::backupTo(const QString &path) const
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
     if (QFileInfo(path).isDir())
@@ -379,7 +379,7 @@ bool Connection::isSharedWithOthers()
         }
     }
     if (!m_db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     // Leaving WAL mode needs the only connection to the file: with another one open, the
     // engine refuses or stays in WAL mode.
     sqlite3_busy_timeout(m_db, 0);

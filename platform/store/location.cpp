@@ -19,7 +19,7 @@ QString dbqOf(const QString &connectionString)
         }
     }
     if (dbq.isEmpty())
-        throw DatabaseError(QStringLiteral("The connection string names no database file."));
+        throw DatabaseError(QStringLiteral("la stringa di connessione non nomina un file di database"));
     return dbq;
 }
 } // namespace

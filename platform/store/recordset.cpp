@@ -82,25 +82,25 @@ void Recordset::step()
 void Recordset::checkColumn(int column) const
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("The recordset is closed."));
+        throw DatabaseError(QStringLiteral("il recordset è chiuso"));
     if (m_eof)
-        throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
-                                           "end."));
+        throw DatabaseError(QStringLiteral("non c'è una riga corrente: il recordset è alla "
+                                           "fine"));
     if (column < 0 || column >= m_columns.size())
-        throw DatabaseError(QStringLiteral("No field number %1 in the result.").arg(column));
+        throw DatabaseError(QStringLiteral("nel risultato non c'è il campo numero %1").arg(column));
 }
 
 int Recordset::columnIndex(const QString &field) const
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("The recordset is closed."));
+        throw DatabaseError(QStringLiteral("il recordset è chiuso"));
     if (m_eof) {
-        throw DatabaseError(QStringLiteral("There is no current row: the recordset is at its "
-                                           "end (field %1).").arg(field));
+        throw DatabaseError(QStringLiteral("non c'è una riga corrente: il recordset è alla "
+                                           "fine (campo %1)").arg(field));
     }
     const int index = fieldIndex(field);
     if (index < 0)
-        throw DatabaseError(QStringLiteral("No field named %1 in the result.").arg(field));
+        throw DatabaseError(QStringLiteral("nel risultato non c'è il campo %1").arg(field));
     return index;
 }
 
@@ -231,8 +231,8 @@ QString Recordset::textAt(int column) const
 void Recordset::moveNext()
 {
     if (!isOpen() || m_eof)
-        throw DatabaseError(QStringLiteral("There is no further row: the recordset is at its "
-                                           "end."));
+        throw DatabaseError(QStringLiteral("non ci sono altre righe: il recordset è alla "
+                                           "fine"));
     step();
 }
 

@@ -142,6 +142,20 @@ QStringList leftOutOf(sqlite3 *db)
 // Builds at part a database in the suite's layout with the rows of the suite's tables of
 // source, IDs kept, in one transaction; gives what it left out. Nothing of the source's own
 // schema (triggers, views, indexes, column types) comes along.
+// A backup is a file: a folder, a pipe or a device given in its place is named as what it is.
+void refuseUnlessAFile(const QString &source)
+{
+    const QFileInfo info(source);
+    if (!info.exists() && !info.isSymLink())
+        refuse(QStringLiteral("file non trovato"), source);
+    if (info.isDir())
+        refuse(QStringLiteral("è una cartella, non un file di backup"), source);
+    if (!info.isFile())
+        refuse(QStringLiteral("non è un file normale (una pipe, un dispositivo o un collegamento "
+                              "interrotto), non un file di backup"),
+               source);
+}
+
 QStringList buildFromRows(const QString &source, const QString &part, const QString &database)
 {
     sqlite3 *db = nullptr;
@@ -286,8 +300,7 @@ QString keepReplaced(const QString &target, const QString &database)
 
 RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath)
 {
-    if (!QFileInfo(source).isFile())
-        refuse(QStringLiteral("file non trovato"), source);
+    refuseUnlessAFile(source);
     if (isSameFile(source, databasePath))
         refuse(QStringLiteral("il file da ripristinare è il database stesso"), source);
     checkSource(source);
@@ -319,8 +332,7 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
 RestoreOutcome restoreServerDatabase(const QString &source, const QString &connectionString,
                                      const QString &keptFolder)
 {
-    if (!QFileInfo(source).isFile())
-        refuse(QStringLiteral("file non trovato"), source);
+    refuseUnlessAFile(source);
     checkSource(source);
     Connection server;
     server.openServer(connectionString);

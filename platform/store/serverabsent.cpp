@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void closed()
 {
-    throw DatabaseError(QStringLiteral("The connection is closed."));
+    throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
 }
 
 } // namespace

@@ -96,6 +96,44 @@ QString connectionFailure(const pg_conn *conn)
         return QStringLiteral("l'utente %1 non c'è sul server del database %2")
             .arg(fromServer(PQuser(conn)), place);
     }
+    // A connection string that libpq cannot read.
+    static const QRegularExpression quotedName(QStringLiteral("\"([^\"]*)\""));
+    const QString named = quotedName.match(engine).captured(1);
+    if (engine.startsWith(QLatin1String("missing \"=\" after")))
+        return QStringLiteral("stringa di connessione non valida: manca \"=\" dopo \"%1\"")
+            .arg(quotedName.match(engine, engine.indexOf(QLatin1String("after"))).captured(1));
+    if (engine.startsWith(QLatin1String("invalid connection option")))
+        return QStringLiteral("stringa di connessione non valida: l'opzione \"%1\" non esiste")
+            .arg(named);
+    if (engine.contains(QLatin1String("unterminated quoted string")))
+        return QStringLiteral("stringa di connessione non valida: virgolette non chiuse");
+    if (engine.startsWith(QLatin1String("invalid URI")) || engine.contains(QLatin1String("URI"))) {
+        return QStringLiteral("stringa di connessione non valida: l'indirizzo postgresql:// non "
+                              "si legge (%1)").arg(engine);
+    }
+    // The encrypted connection (TLS) that the string or the server asks for.
+    if (engine.contains(QLatin1String("root certificate file"))
+        && engine.contains(QLatin1String("does not exist"))) {
+        return QStringLiteral("manca il file dei certificati (root.crt) con cui verificare il "
+                              "server del database %1").arg(place);
+    }
+    if (engine.contains(QLatin1String("certificate verify failed"))) {
+        return QStringLiteral("il certificato del server del database %1 non è firmato da "
+                              "un'autorità di root.crt").arg(place);
+    }
+    if (engine.contains(QLatin1String("does not match host name"))) {
+        return QStringLiteral("il certificato del server non è per il nome %1 del database %2")
+            .arg(fromServer(PQhost(conn)), place);
+    }
+    if (engine.contains(QLatin1String("server does not support SSL"))) {
+        return QStringLiteral("il server del database %1 non offre connessioni cifrate (TLS), "
+                              "che la connessione richiede").arg(place);
+    }
+    if (engine.contains(QLatin1String("no pg_hba.conf entry"))) {
+        return QStringLiteral("il server del database %1 non accetta connessioni dell'utente %2 "
+                              "da questo computer (pg_hba.conf)")
+            .arg(place, fromServer(PQuser(conn)));
+    }
     if (engine.contains(QLatin1String("Connection refused"))
         || engine.contains(QLatin1String("timeout expired"))
         || engine.contains(QLatin1String("could not translate host name"))
@@ -343,7 +381,7 @@ const QList<ServerObject> &serverObjects()
 
 // The user's words for a statement that the server refused, as the file's engine words the
 // same failures (files.cpp); the server's own words where no case fits.
-QString refusal(const PGresult *result, const QString &place)
+QString refusal(const PGresult *result, const QString &place, const QString &statementKind)
 {
     const auto field = [result](int code) { return fromServer(PQresultErrorField(result, code)); };
     const QString state = field(PG_DIAG_SQLSTATE);
@@ -379,8 +417,17 @@ QString refusal(const PGresult *result, const QString &place)
         || state == QLatin1String("40001")) {
         return QStringLiteral("il database %1 è occupato da un altro programma").arg(place);
     }
-    if (state == QLatin1String("42501"))
-        return QStringLiteral("accesso negato al database %1").arg(place);
+    if (state == QLatin1String("42501")) {
+        // "permission denied for table gears": the right is the statement's own.
+        const QString right = statementKind.toUpper();
+        return QStringLiteral("manca il permesso %1 sulla tabella %2 del database %3")
+            .arg(right.isEmpty() ? QStringLiteral("richiesto") : right,
+                 table.isEmpty() ? engine.section(u' ', -1) : table, place);
+    }
+    if (state == QLatin1String("57014")) {
+        return QStringLiteral("il server del database %1 ha interrotto l'operazione: durava più "
+                              "del tempo concesso (statement_timeout)").arg(place);
+    }
     if (state == QLatin1String("53100"))
         return QStringLiteral("spazio su disco esaurito sul server del database %1").arg(place);
     if (state.startsWith(QLatin1String("53")))
@@ -393,10 +440,10 @@ QString refusal(const PGresult *result, const QString &place)
 PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values = {})
 {
     if (!conn)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     if (sql.contains(QChar(0)))
         throw DatabaseError(
-            QStringLiteral("A text holds a NUL character, which cannot be stored."));
+            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
     QList<QByteArray> texts;
     QList<const char *> pointers;
     for (const QVariant &value : values) {
@@ -410,7 +457,7 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
                       : value.toString().toUtf8());
         if (texts.last().contains('\0'))
             throw DatabaseError(
-                QStringLiteral("A text holds a NUL character, which cannot be stored."));
+                QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
         pointers << texts.last().constData();
     }
     PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
@@ -420,14 +467,14 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
         return result;
     const QString place = placeOf(conn);
     const QString engine = fromServer(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
-    const QString why = refusal(result, place);
+    const QString why = refusal(result, place, sql.trimmed().section(u' ', 0, 0));
     PQclear(result);
     if (PQstatus(conn) != CONNECTION_OK)
         throw DatabaseError(QStringLiteral("la connessione al database %1 si è interrotta")
                                 .arg(place));
     if (engine.contains(QLatin1String("cannot insert multiple commands")))
-        throw DatabaseError(QStringLiteral("Only one statement may be sent at a time; "
-                                           "refused: %1").arg(sql));
+        throw DatabaseError(QStringLiteral("si può mandare una sola istruzione alla volta; "
+                                           "rifiutata: %1").arg(sql));
     throw DatabaseError(why);
 }
 

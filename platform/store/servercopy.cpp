@@ -71,6 +71,9 @@ QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server)
             try {
                 server.execute(insert, values);
             } catch (const Failure &failure) {
+                // A lost connection is no refusal of the record: it is said as it is.
+                if (!server.isOpen())
+                    throw;
                 throw Failure(QStringLiteral("il record %1 di %2 non è stato accettato: %3")
                                   .arg(values.value(0).toString(), table.name,
                                        failure.description()));

@@ -279,11 +279,11 @@ ServerStatement toServerStatement(const QString &sql, const QVariantList &values
 sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
 {
     if (!db)
-        throw DatabaseError(QStringLiteral("The connection is closed."));
+        throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     observe(sql);
     if (sql.contains(QChar(0)))
         throw DatabaseError(
-            QStringLiteral("A text holds a NUL character, which cannot be stored."));
+            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
 
     const BoundStatement bound = withTextsBound(withoutDeleteStar(sql));
     const QByteArray utf8 = bound.sql.toUtf8();
@@ -293,7 +293,7 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
         raise(db);
     if (!stmt)
-        throw DatabaseError(QStringLiteral("The statement is empty."));
+        throw DatabaseError(QStringLiteral("l'istruzione è vuota"));
     for (qsizetype i = 0; i < bound.texts.size(); ++i) {
         const QByteArray text = bound.texts.at(i).toUtf8();
         if (sqlite3_bind_text(stmt, bound.firstText + int(i), text.constData(), int(text.size()),
@@ -311,8 +311,8 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
         if (rc != SQLITE_OK || extra) {
             sqlite3_finalize(extra);
             sqlite3_finalize(stmt);
-            throw DatabaseError(QStringLiteral("Only one statement may be sent at a time; "
-                                               "refused: %1").arg(sql));
+            throw DatabaseError(QStringLiteral("si può mandare una sola istruzione alla volta; "
+                                               "rifiutata: %1").arg(sql));
         }
         if (next == tail)
             break;

@@ -144,14 +144,15 @@ TEST(Statements, OnlyOneStatementRunsPerCall)
             EXPECT_EQ(failure, "<no failure>");
             expectedQty = QString(c.sql).section("QTY = ", 1).left(1);
         } else {
-            EXPECT_TRUE(failure.startsWith("Only one statement")) << failure.toStdString();
+            EXPECT_TRUE(failure.startsWith("si può mandare una sola istruzione"))
+                << failure.toStdString();
         }
         // A refused call runs nothing, not even its first statement.
         EXPECT_EQ(drive.rows("SELECT QTY FROM Gears"), (QList<QStringList>{{expectedQty}}));
     }
     Recordset recordset;
     EXPECT_TRUE(failureOf([&] { recordset.open("SELECT 1; SELECT 2", connection); })
-                    .startsWith("Only one statement"));
+                    .startsWith("si può mandare una sola istruzione"));
     EXPECT_TRUE(failureOf([&] { connection.execute(QString("SELECT 1") + QChar(0) + "; x"); })
                     .contains("NUL"));
 }
@@ -170,7 +171,7 @@ TEST(Recordset, WalksRowsInOrderAndStopsAtEof)
         teeth << recordset.text("D");
     // D is a whole-number column, so tooth counts sort as numbers.
     EXPECT_EQ(teeth, (QStringList{"9", "22", "110"}));
-    EXPECT_TRUE(failureOf([&] { recordset.text("D"); }).contains("no current row"));
+    EXPECT_TRUE(failureOf([&] { recordset.text("D"); }).contains("non c'è una riga corrente"));
 
     recordset.open("SELECT * FROM Gears WHERE id = 99", connection);
     EXPECT_TRUE(recordset.eof());
@@ -222,7 +223,7 @@ TEST(Failures, SayTheEnginesErrorsInTheUsersWords)
     }
     connection.close();
     EXPECT_EQ(failureOf([&] { connection.execute("DELETE FROM Gears"); }),
-              "The connection is closed.");
+              "la connessione al database è chiusa");
 
     TempDrive notADatabase;
     ASSERT_TRUE(QDir(notADatabase.path()).mkpath("TKX"));

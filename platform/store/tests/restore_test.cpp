@@ -114,6 +114,18 @@ TEST(Restore, EntriesWithoutTheirPackStayOutAndNoIdIsGivenTwice)
     EXPECT_TRUE(entries.eof());
 }
 
+// What stands at a backup's name is named as what it is: a folder is not "not found".
+TEST(Restore, AFolderGivenAsTheBackupIsNamedAsAFolder)
+{
+    TempDrive drive;
+    QDir(drive.path()).mkpath("copie");
+    const QString folder = drive.path() + "/copie";
+    EXPECT_TRUE(failureOf([&] { restoreDatabaseFile(folder, drive.databasePath()); })
+                    .startsWith("è una cartella, non un file di backup"));
+    EXPECT_TRUE(failureOf([&] { restoreDatabaseFile(folder + "x", drive.databasePath()); })
+                    .startsWith("file non trovato"));
+}
+
 TEST(Restore, RefusesTheDatabaseItselfWhateverItsSpelling)
 {
     TempDrive drive;

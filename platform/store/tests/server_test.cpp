@@ -95,7 +95,7 @@ TEST(Server, OneStatementPerCallAndValuesStayValues)
                                  + doubledQuotes(module) + "', 'P', 1)"),
               1);
     EXPECT_EQ(failureOf([&] { connection.execute("DELETE FROM Gears; DROP TABLE Gears"); }),
-              "Only one statement may be sent at a time; refused: DELETE FROM Gears; DROP "
+              "si può mandare una sola istruzione alla volta; rifiutata: DELETE FROM Gears; DROP "
               "TABLE Gears");
     EXPECT_EQ(connection.rows("SELECT M FROM Gears"),
               (QList<QList<std::optional<QString>>>{{module}}));
@@ -120,6 +120,10 @@ TEST(Server, ConnectionFailuresAreSaidWithoutThePassword)
          QStringLiteral("il database nessuno su 127.0.0.1:%1 non c'è").arg(port)},
         {"port=1", "il server del database non risponde: " + database.name()
                        + " su 127.0.0.1:1"},
+        // A string that libpq cannot read is said in Italian, naming what is wrong.
+        {"nonesiste=1", "stringa di connessione non valida: l'opzione \"nonesiste\" non esiste"},
+        {"sslmode", "stringa di connessione non valida: manca \"=\" dopo \"sslmode\""},
+        {"application_name='aperta", "stringa di connessione non valida: virgolette non chiuse"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.more.toStdString());

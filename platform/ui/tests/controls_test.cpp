@@ -5,7 +5,7 @@
 #include "platform/ui/rowdelegate.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/translations.h"
+#include "platform/text/translations.h"
 #include "platform/text/failure.h"
 #include "platform/testkit/testing.h"
 
