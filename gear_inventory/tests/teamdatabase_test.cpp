@@ -166,7 +166,8 @@ TEST_F(TeamDatabase, APasswordTypedInTheServerFieldGoesToThePasswordFileOnly)
     auto *dialog = openDialog(window, {typed, "5432", "", "", ""});
     ASSERT_NE(dialog, nullptr);
     click(dialog, "UsaServer");
-    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1 — database " + place);
+    ASSERT_EQ(window.windowTitle(), "Rodavo v1.1 — database " + place)
+        << dialog->findChild<QLabel *>("Esito")->text().toStdString();
     EXPECT_EQ(status(window), "Lista Completa");
     EXPECT_TRUE(platform::testkit::fileContents(passwordFile)
                     .startsWith(QStringLiteral("127.0.0.1:%1:%2:tkx:%3\n")

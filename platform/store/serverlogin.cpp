@@ -188,11 +188,14 @@ void keepPassword(const ServerLogin &login, const QString &password)
     // libpq takes the first line that matches: the new one comes first, so that an earlier
     // line for any server or user ("*:*:*:gino:…") never wins over it.
     QStringList lines{key + escapedField(password)};
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly)) {
-        for (const QString &line : QString::fromUtf8(old.readAll()).split(u'\n')) {
-            if (!line.isEmpty() && !line.startsWith(key))
-                lines << line;
+    {
+        // Closed before the new file takes its place: Windows replaces no file that is open.
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(old.readAll()).split(u'\n')) {
+                if (!line.isEmpty() && !line.startsWith(key))
+                    lines << line;
+            }
         }
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
