@@ -228,12 +228,18 @@ void Form1::selectRecord()
             showStatus(m_label1, messages::gearVanished);
         } else {
             const GearRow gear = currentGear(m_database.recordset);
+            try {
+                platform::setRecordFields({m_text1, m_combo3, m_combo2, m_text4},
+                                          {gear.d, gear.m, gear.t, gear.qty});
+            } catch (const platform::Failure &) {
+                // A gear that the fields cannot hold whole is not being edited: no SAVE may
+                // write cut values over it.
+                m_seen.reset();
+                m_combo1->setText(QString());
+                throw;
+            }
             m_seen = platform::SeenRecord{
                 id, platform::seenValues(m_database.recordset, statements::editedColumns)};
-            m_text1->setText(gear.d);
-            m_combo3->setText(gear.m);
-            m_combo2->setText(gear.t);
-            m_text4->setText(gear.qty);
         }
         m_database.recordset.close();
         m_database.connection.close();

@@ -239,14 +239,21 @@ void Form1::selectPack()
             // Another running copy deleted it meanwhile; the fields keep what they hold.
             showStatus(m_label1, messages::packVanished);
         } else {
-            m_seen = platform::SeenRecord{idFromParts(), platform::seenValues(row, packColumns)};
-            const QList<QWidget *> fields = packFields();
-            for (int i = 0; i < packColumns.size(); ++i) {
-                const QString &column = packColumns.at(i);
+            QStringList texts;
+            for (const QString &column : packColumns) {
                 const bool dashed = row.isNull(column) && dashedColumns.contains(column);
-                platform::setFieldText(fields.at(i),
-                                       dashed ? QStringLiteral("-") : row.text(column));
+                texts << (dashed ? QStringLiteral("-") : row.text(column));
             }
+            try {
+                platform::setRecordFields(packFields(), texts);
+            } catch (const platform::Failure &) {
+                // A pack that the fields cannot hold whole is not being edited: no SAVE may
+                // write cut values over it.
+                m_seen.reset();
+                m_combo1->setText(QString());
+                throw;
+            }
+            m_seen = platform::SeenRecord{idFromParts(), platform::seenValues(row, packColumns)};
         }
         m_database.recordset.close();
         m_database.connection.close();

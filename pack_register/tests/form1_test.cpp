@@ -362,6 +362,30 @@ TEST_F(PackWindow, ASaveOverAPackChangedSinceThePickIsRefusedWithWhatChanged)
     EXPECT_EQ(drive.rows("SELECT NS FROM Lipo WHERE ID = 2"), (QList<QStringList>{{"40"}}));
 }
 
+// A stored value longer than its field can hold is never cut: the pick says so and loads
+// nothing, and no SAVE can write a cut value over the pack.
+TEST_F(PackWindow, AValueLongerThanItsFieldIsRefusedNeverCut)
+{
+    const QString model(40000, QLatin1Char('M'));
+    drive.exec("INSERT INTO Lipo (M, A, C, GR, H) VALUES ('" + model + "', '1', '1C', '1', "
+               "'HC')");
+    click("Command1");
+    const QStringList items = itemsOf(combo1());
+    const auto row = std::find_if(items.begin(), items.end(), [](const QString &item) {
+        return item.contains("Modello  MMMM");
+    });
+    ASSERT_NE(row, items.end());
+    pickItem(combo1(), int(row - items.begin()));
+    EXPECT_EQ(status(), "Errore: Modello: il valore registrato ha 40000 caratteri, più dei 32767 "
+                        "che il campo può tenere; il record non è stato caricato, per non "
+                        "salvarlo tagliato");
+    EXPECT_EQ(fields().first(), "");
+    EXPECT_EQ(get<QComboBox>("Combo1")->currentText(), "");
+    click("Command2");
+    EXPECT_EQ(drive.rows("SELECT LENGTH(M) FROM Lipo WHERE M LIKE 'MMMM%'"),
+              (QList<QStringList>{{"40000"}}));
+}
+
 TEST_F(PackWindow, KeyFiltersGuardTheEntryControls)
 {
     const std::pair<const char *, const char *> typed[] = {

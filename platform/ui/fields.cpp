@@ -1,6 +1,7 @@
 #include "platform/ui/fields.h"
 
 #include "platform/ui/pickcombobox.h"
+#include "platform/text/failure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,26 @@ void setFieldText(QWidget *field, const QString &text)
         other->setEditText(text);
     else
         writeText(static_cast<QLineEdit *>(field), text);
+}
+
+void setRecordFields(const QList<QWidget *> &fields, const QStringList &texts)
+{
+    for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i) {
+        const auto *combo = qobject_cast<const QComboBox *>(fields.at(i));
+        const QLineEdit *edit = combo ? combo->lineEdit()
+                                      : qobject_cast<const QLineEdit *>(fields.at(i));
+        if (edit && texts.at(i).size() > edit->maxLength()) {
+            throw Failure(QStringLiteral("%1: il valore registrato ha %2 caratteri, più dei %3 "
+                                         "che il campo può tenere; il record non è stato "
+                                         "caricato, per non salvarlo tagliato")
+                              .arg(fields.at(i)->accessibleName())
+                              .arg(texts.at(i).size())
+                              .arg(edit->maxLength()),
+                          fields.at(i));
+        }
+    }
+    for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i)
+        setFieldText(fields.at(i), texts.at(i));
 }
 
 void captionFor(QLabel *label, QWidget *control)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,11 @@ namespace platform {
 QString fieldText(const QWidget *field);
 // Writes an edit field's text, shown from its start; on a combo box this is not a pick.
 void setFieldText(QWidget *field, const QString &text);
+// Writes the values of a record into its edit fields, all or none: a value longer than its
+// field can hold (Qt's edit boxes hold 32,767 characters) is refused with a Failure that
+// names the field, before any field changes, so that no field ever holds a cut value that a
+// SAVE would write back.
+void setRecordFields(const QList<QWidget *> &fields, const QStringList &texts);
 // Writes a text box's text with the view at its start, so a long text shows its beginning.
 void writeText(QLineEdit *box, const QString &text);
 // Selects the whole text of an edit field with the view at its start, as a native drop-down
