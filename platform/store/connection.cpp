@@ -362,9 +362,10 @@ bool Connection::isSharedWithOthers()
 {
     if (m_server) {
         // A program that has just closed its connection is listed until its server process
-        // has ended, a moment later: it is given a second. The server's view of the
-        // connections is taken once per transaction unless it is cleared.
-        const QDeadlineTimer deadline(1000);
+        // has ended, a moment later, or longer on a busy server: it is given five seconds.
+        // The server's view of the connections is taken once per transaction unless it is
+        // cleared.
+        const QDeadlineTimer deadline(5000);
         for (;;) {
             m_server->execute(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
             const bool others = m_server->rows(QStringLiteral(
