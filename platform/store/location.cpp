@@ -19,7 +19,8 @@ QString dbqOf(const QString &connectionString)
         }
     }
     if (dbq.isEmpty())
-        throw DatabaseError(QStringLiteral("la stringa di connessione non nomina un file di database"));
+        throw DatabaseError(
+            QStringLiteral("la stringa di connessione non nomina un file di database"));
     return dbq;
 }
 } // namespace

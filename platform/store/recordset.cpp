@@ -87,7 +87,8 @@ void Recordset::checkColumn(int column) const
         throw DatabaseError(QStringLiteral("non c'è una riga corrente: il recordset è alla "
                                            "fine"));
     if (column < 0 || column >= m_columns.size())
-        throw DatabaseError(QStringLiteral("nel risultato non c'è il campo numero %1").arg(column));
+        throw DatabaseError(
+            QStringLiteral("nel risultato non c'è il campo numero %1").arg(column));
 }
 
 int Recordset::columnIndex(const QString &field) const

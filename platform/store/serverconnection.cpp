@@ -96,18 +96,20 @@ QString connectionFailure(const pg_conn *conn)
         return QStringLiteral("l'utente %1 non c'è sul server del database %2")
             .arg(fromServer(PQuser(conn)), place);
     }
-    // A connection string that libpq cannot read.
-    static const QRegularExpression quotedName(QStringLiteral("\"([^\"]*)\""));
+    // A connection string that libpq cannot read, named by the word that libpq quotes last.
+    static const QRegularExpression quotedName(QStringLiteral("\"([^\"]*)\"[^\"]*$"));
     const QString named = quotedName.match(engine).captured(1);
-    if (engine.startsWith(QLatin1String("missing \"=\" after")))
+    if (engine.startsWith(QLatin1String("missing \"=\" after"))) {
         return QStringLiteral("stringa di connessione non valida: manca \"=\" dopo \"%1\"")
-            .arg(quotedName.match(engine, engine.indexOf(QLatin1String("after"))).captured(1));
-    if (engine.startsWith(QLatin1String("invalid connection option")))
+            .arg(named);
+    }
+    if (engine.startsWith(QLatin1String("invalid connection option"))) {
         return QStringLiteral("stringa di connessione non valida: l'opzione \"%1\" non esiste")
             .arg(named);
+    }
     if (engine.contains(QLatin1String("unterminated quoted string")))
         return QStringLiteral("stringa di connessione non valida: virgolette non chiuse");
-    if (engine.startsWith(QLatin1String("invalid URI")) || engine.contains(QLatin1String("URI"))) {
+    if (engine.contains(QLatin1String("URI"))) {
         return QStringLiteral("stringa di connessione non valida: l'indirizzo postgresql:// non "
                               "si legge (%1)").arg(engine);
     }
@@ -443,7 +445,8 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
         throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     if (sql.contains(QChar(0)))
         throw DatabaseError(
-            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
+            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può "
+                           "registrare"));
     QList<QByteArray> texts;
     QList<const char *> pointers;
     for (const QVariant &value : values) {
@@ -457,7 +460,8 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
                       : value.toString().toUtf8());
         if (texts.last().contains('\0'))
             throw DatabaseError(
-                QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
+                QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può "
+                               "registrare"));
         pointers << texts.last().constData();
     }
     PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,

@@ -283,7 +283,8 @@ sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql)
     observe(sql);
     if (sql.contains(QChar(0)))
         throw DatabaseError(
-            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può registrare"));
+            QStringLiteral("un testo contiene il carattere NUL (codice 0), che non si può "
+                           "registrare"));
 
     const BoundStatement bound = withTextsBound(withoutDeleteStar(sql));
     const QByteArray utf8 = bound.sql.toUtf8();
