@@ -309,12 +309,8 @@ void Form1::save()
             // computer's change since is never written over unseen.
             platform::SeenRecord now;
             const platform::GuardedUpdate outcome =
-                m_seen && m_seen->id == id
-                    ? platform::updateIfUnchanged(m_database.connection, QStringLiteral("Gears"),
-                                                  statements::editedColumns, *m_seen, update,
-                                                  &now)
-                    : m_database.connection.execute(update) > 0 ? platform::GuardedUpdate::Written
-                                                                : platform::GuardedUpdate::Gone;
+                platform::updateRecord(m_database.connection, QStringLiteral("Gears"),
+                                       statements::editedColumns, m_seen, id, update, &now);
             if (outcome != platform::GuardedUpdate::Written) {
                 // The edit stays in the fields; a changed gear's new values are said, and the
                 // next SAVE writes over them, now seen.

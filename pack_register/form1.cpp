@@ -311,12 +311,8 @@ bool Form1::storePack()
         // A pack picked here is written only while it holds what the pick showed: another
         // computer's change since is never written over unseen.
         platform::SeenRecord now;
-        const platform::GuardedUpdate outcome =
-            m_seen && m_seen->id == id
-                ? platform::updateIfUnchanged(m_database.connection, QStringLiteral("Lipo"),
-                                              packColumns, *m_seen, update, &now)
-                : m_database.connection.execute(update) > 0 ? platform::GuardedUpdate::Written
-                                                            : platform::GuardedUpdate::Gone;
+        const platform::GuardedUpdate outcome = platform::updateRecord(
+            m_database.connection, QStringLiteral("Lipo"), packColumns, m_seen, id, update, &now);
         if (outcome != platform::GuardedUpdate::Written) {
             // The edit stays in the fields; a changed pack's new values are said, and the next
             // SAVE writes over them, now seen.

@@ -62,4 +62,13 @@ GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
     }
 }
 
+GuardedUpdate updateRecord(Connection &connection, const QString &table,
+                           const QStringList &columns, const std::optional<SeenRecord> &seen,
+                           qint64 id, const QString &update, SeenRecord *now)
+{
+    if (seen && seen->id == id)
+        return updateIfUnchanged(connection, table, columns, *seen, update, now);
+    return connection.execute(update) > 0 ? GuardedUpdate::Written : GuardedUpdate::Gone;
+}
+
 } // namespace platform

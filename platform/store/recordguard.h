@@ -34,4 +34,10 @@ GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
                                 const QStringList &columns, const SeenRecord &seen,
                                 const QString &update, SeenRecord *now);
 
+// The update of record id of a window: guarded by seen when seen is that record as the window
+// read it (updateIfUnchanged), else run as it stands, Gone when it changed no row.
+GuardedUpdate updateRecord(Connection &connection, const QString &table,
+                           const QStringList &columns, const std::optional<SeenRecord> &seen,
+                           qint64 id, const QString &update, SeenRecord *now);
+
 } // namespace platform

@@ -160,8 +160,9 @@ void finishProgram(QProcess &process)
         || process.waitForFinished(hangLimitSeconds * 1000)) {
         return;
     }
+    // A killed program ends at once; the wait after the kill is a hang detector all the same.
     process.kill();
-    process.waitForFinished();
+    process.waitForFinished(hangLimitSeconds * 1000);
     throw ProgramHung(QStringLiteral("%1 did not end within %2 s")
                           .arg(QFileInfo(process.program()).fileName())
                           .arg(hangLimitSeconds)
