@@ -300,8 +300,10 @@ void Form1::save()
         const QString t = m_combo2->text();
         const QString qty = m_text4->text();
         if (picked.isEmpty()) {
-            m_database.connection.execute(statements::insertGear(d, m, t, qty));
-            showStatus(m_label1, messages::inserted);
+            // A SAVE repeated after a lost answer never makes a second gear.
+            const bool written =
+                m_newGear.run(m_database.connection, statements::insertGear(d, m, t, qty));
+            showStatus(m_label1, written ? messages::inserted : messages::insertedBefore);
         } else {
             const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
             const QString update = statements::updateGear(d, m, t, qty, id);

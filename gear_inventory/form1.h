@@ -90,6 +90,7 @@ private:
     platform::DatabaseSlots m_database;
     // The gear as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
+    platform::RepeatableInsert m_newGear;
     // The statement and layout with which the lists were last filled, if they were.
     std::optional<std::pair<QString, Layout>> m_lastFill;
 

@@ -83,6 +83,9 @@ inline const QString moduleMissing = QStringLiteral("Inserire Modulo");
 inline const QString typeMissing = QStringLiteral("Tipo");
 inline const QString quantityInvalid = QStringLiteral("QTY");
 inline const QString inserted = QStringLiteral("Inserimento effettuato con successo");
+// A SAVE repeated after its first run's answer was lost, which had arrived after all.
+inline const QString insertedBefore = QStringLiteral(
+    "Inserimento già effettuato: la conferma del server era andata persa, non è stato ripetuto");
 inline const QString deleted = QStringLiteral("Record Eliminato");
 inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
 inline const QString cleared = QStringLiteral("Valori Annullati ");

@@ -302,8 +302,11 @@ bool Form1::storePack()
     splitPickerText(QStringLiteral(" "));
     m_database.openNew();
     fillInEmptyFields();
+    bool insertedBefore = false;
     if (m_combo1->text().isEmpty()) {
-        m_database.connection.execute(statements::insertPack(packValues()));
+        // A SAVE repeated after a lost answer never makes a second pack.
+        insertedBefore =
+            !m_newPack.run(m_database.connection, statements::insertPack(packValues()));
         showStatus(m_label1, messages::inserted);
     } else {
         const qint64 id = idFromParts();
@@ -331,6 +334,9 @@ bool Form1::storePack()
     m_database.connection.close();
     clearRecordLists();
     reloadAll();
+    // The list's own status would hide that the pack was there already.
+    if (insertedBefore)
+        showStatus(m_label1, messages::insertedBefore);
     return true;
 }
 

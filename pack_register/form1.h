@@ -102,6 +102,7 @@ private:
     platform::DatabaseSlots m_database;
     // The pack as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
+    platform::RepeatableInsert m_newPack;
     // The statement with which the lists were last filled, if they were.
     QString m_lastFill;
     QString m_driveFolder;

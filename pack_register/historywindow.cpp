@@ -317,9 +317,11 @@ void HistoryWindow::addEntry()
         platform::Connection connection = platform::openSuiteDatabase(m_driveFolder);
         // The pack's count before its history began is taken with its first entry.
         startingCount(connection, m_pack, m_packDischarges);
-        insertEntry(connection, entry);
+        const bool written = insertEntry(connection, entry, m_newEntry);
         connection.close();
-        showStatus(QStringLiteral("Voce aggiunta"));
+        showStatus(written ? QStringLiteral("Voce aggiunta")
+                           : QStringLiteral("Voce già aggiunta: la conferma del server era "
+                                            "andata persa, non è stata ripetuta"));
         m_table->clearSelection();
         refresh();
     });

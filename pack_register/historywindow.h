@@ -68,6 +68,7 @@ private:
 
     QString m_driveFolder;
     qint64 m_pack;
+    platform::RepeatableInsert m_newEntry;
     PackUpdate m_updatePack;
     QList<LogEntry> m_entries;
     QString m_ratedCapacity;

@@ -94,9 +94,11 @@ QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack)
     return entries;
 }
 
-qint64 insertEntry(platform::Connection &connection, const LogEntry &entry)
+bool insertEntry(platform::Connection &connection, const LogEntry &entry,
+                 platform::RepeatableInsert &insert)
 {
-    return connection.executeForEach(
+    return insert.run(
+        connection,
         QStringLiteral("INSERT INTO LipoLog (Lipo, Data, Tipo, mAh, mOhm, Celle, Tempo, Note) "
                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
         {fieldsOf(entry)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/exchange/commandline.h"
+#include "platform/store/recordguard.h"
 
 #include <QDate>
 #include <QList>
@@ -44,9 +45,11 @@ bool measuresSomething(const LogEntry &entry);
 
 // The entries of a pack, newest first (by date, then by the order of entry).
 QList<LogEntry> readLog(const platform::Connection &connection, qint64 pack);
-// Stores a new entry (its id is assigned) or changes the entry of its id; gives the number of
-// rows changed, 0 when the entry is gone.
-qint64 insertEntry(platform::Connection &connection, const LogEntry &entry);
+// Stores a new entry (its id is assigned) through insert, which a repeat after a lost answer
+// never makes twice: false when an earlier run had stored it.
+bool insertEntry(platform::Connection &connection, const LogEntry &entry,
+                 platform::RepeatableInsert &insert);
+// Changes the entry of its id; gives the number of rows changed, 0 when the entry is gone.
 qint64 updateEntry(platform::Connection &connection, const LogEntry &entry);
 qint64 deleteEntry(platform::Connection &connection, qint64 id);
 

@@ -62,6 +62,9 @@ inline const QString ratingMissing = QStringLiteral("Inserire Scarica");
 inline const QString weightInvalid = QStringLiteral("Inserire Peso");
 inline const QString packageMissing = QStringLiteral("Inserire Package");
 inline const QString inserted = QStringLiteral("Inserimento effettuato con successo");
+// A SAVE repeated after its first run's answer was lost, which had arrived after all.
+inline const QString insertedBefore = QStringLiteral(
+    "Inserimento già effettuato: la conferma del server era andata persa, non è stato ripetuto");
 inline const QString pickAnItem = QStringLiteral("Selezionare Elemento");
 inline const QString deleted = QStringLiteral("Record Eliminato");
 inline const QString cleared = QStringLiteral("Valori Annullati ");

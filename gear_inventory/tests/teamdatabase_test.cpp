@@ -2,9 +2,11 @@
 // away at start-up.
 
 #include "gear_inventory/form1.h"
+#include "gear_inventory/gears.h"
 #include "platform/store/database.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
+#include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/livelists.h"
@@ -336,6 +338,27 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
 }
 
 } // namespace
+
+// A SAVE of a new gear whose commit's answer is lost and the server unreachable a moment: the
+// window says that the outcome is not known; the SAVE pressed again finds the gear there and
+// makes no second one.
+TEST_F(TeamDatabase, ASaveRepeatedAfterALostAnswerNeverMakesASecondGear)
+{
+    platform::testkit::FaultProxy proxy;
+    platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
+    gear_inventory::Form1 window(drive.path());
+
+    proxy.dropAnswer("COMMIT", 1, true);
+    save(window, {"22", "48", "P", "3"});
+    EXPECT_TRUE(status(window).contains("non ha potuto dire se sono state registrate"))
+        << status(window).toStdString();
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
+
+    proxy.setRefusing(false);
+    window.findChild<QPushButton *>("Command2")->click();
+    EXPECT_EQ(status(window), gear_inventory::messages::insertedBefore);
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
+}
 
 namespace {
 

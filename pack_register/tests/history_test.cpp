@@ -2,7 +2,10 @@
 #include "pack_register/historywindow.h"
 #include "pack_register/logchart.h"
 #include "pack_register/packlog.h"
+#include "pack_register/packs.h"
 #include "pack_register/tests/logentries.h"
+#include "platform/store/database.h"
+#include "platform/testkit/faultproxy.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/livelists.h"
@@ -241,6 +244,43 @@ TEST_F(PackHistory, EntriesAreAddedChangedAndDeletedThroughTheFields)
 
 // An entry measures something, with values that a pack can have; the date is typed after a
 // click, as people write it; a long note reads whole on hover.
+// On the team's server, a new entry and a new pack whose commit's answer is lost while the
+// server cannot be reached: the outcome is said to be unknown, and the same "Aggiungi" or SAVE
+// pressed again finds the record there and adds no second one.
+TEST_F(PackHistory, ARecordAddedAgainAfterALostAnswerIsNeverAddedTwice)
+{
+    if (!platform::testkit::testsOnServer())
+        GTEST_SKIP() << "a test of the team's server";
+    platform::testkit::FaultProxy proxy;
+    platform::chooseSuiteServer(drive.path(),
+                                platform::suiteServer(drive.path()) + proxy.settings());
+    HistoryWindow *history = openHistory("Orion");
+    ASSERT_NE(history, nullptr);
+
+    proxy.dropAnswer("COMMIT", 1, true);
+    enter(history, "Aggiungi", "Scarica", "4650", "3,1", QDate(2025, 3, 1));
+    EXPECT_TRUE(status(history).contains("non ha potuto dire se sono state registrate"))
+        << status(history).toStdString();
+    proxy.setRefusing(false);
+    in<QPushButton>(history, "Aggiungi")->click();
+    EXPECT_EQ(status(history), "Voce già aggiunta: la conferma del server era andata persa, "
+                               "non è stata ripetuta");
+    EXPECT_EQ(log().size(), 1);
+
+    in<QComboBox>(window.get(), "Combo1")->lineEdit()->setText("");
+    in<QLineEdit>(window.get(), "Text1")->setText("Nuovo");
+    proxy.dropAnswer("COMMIT", 1, true);
+    in<QPushButton>(window.get(), "Command2")->click();
+    const QString unknown = in<QLabel>(window.get(), "Label1")->text();
+    EXPECT_TRUE(unknown.contains("non ha potuto dire se sono state registrate"))
+        << unknown.toStdString();
+    proxy.setRefusing(false);
+    in<QPushButton>(window.get(), "Command2")->click();
+    EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), messages::insertedBefore);
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo WHERE M = 'Nuovo'"),
+              (QList<QStringList>{{"1"}}));
+}
+
 TEST_F(PackHistory, EntriesMeasureSomethingAndTheDateIsTypedAsWritten)
 {
     HistoryWindow *history = openHistory("Orion");

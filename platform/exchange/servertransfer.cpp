@@ -35,6 +35,8 @@ QString transferToServer(const QString &driveFolder, const QString &connectionSt
                                      "trasferito").arg(server.place()));
     }
 
+    const QString key = newOperationKey();
+    server.recordOperation(key);
     QList<qint64> moved;
     try {
         moved = copyRowsToServer(file, server);
@@ -42,7 +44,8 @@ QString transferToServer(const QString &driveFolder, const QString &connectionSt
         server.close(); // the transaction goes with the connection
         throw Failure(failure.description() + QStringLiteral("; nulla è stato trasferito"));
     }
-    server.execute(QStringLiteral("COMMIT"));
+    // An answer lost on the way back is asked for again: the transfer's result is the truth.
+    server.commitRecorded(key);
     return QStringLiteral("Trasferiti %1, %2 e %3 dello storico sul database %4")
         .arg(counted(moved.value(0), "ingranaggio", "ingranaggi"),
              counted(moved.value(1), "pacco", "pacchi"), counted(moved.value(2), "voce", "voci"),

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QScopeGuard>
 #include <QUrl>
+#include <QUuid>
 
 #include <utility>
 
@@ -77,6 +78,11 @@ sqlite3 *openReadable(const QString &path, int busyTimeoutMs)
                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeoutMs);
 }
 } // namespace
+
+QString newOperationKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 namespace engine {
 
@@ -327,6 +333,37 @@ qint64 Connection::executeForEach(const QString &sql, const QList<QVariantList> 
             raise(m_db);
     }
     return sqlite3_total_changes64(m_db) - before;
+}
+
+bool Connection::insertOnce(const QString &key, const QString &sql,
+                            const QList<QVariantList> &rows)
+{
+    if (!m_server) {
+        executeForEach(sql, rows);
+        return true;
+    }
+    // The key goes in with the record, in one transaction: once the commit is sent, the key
+    // tells whether it arrived, even when its answer is lost on the way back.
+    m_server->execute(QStringLiteral("BEGIN"));
+    try {
+        if (!m_server->recordOperation(key)) {
+            m_server->execute(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        executeForEach(sql, rows);
+    } catch (...) {
+        // The failure that stopped the write is the one to tell; a connection that broke has
+        // taken its transaction with it.
+        if (m_server->isOpen()) {
+            try {
+                m_server->execute(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+            }
+        }
+        throw;
+    }
+    m_server->commitRecorded(key);
+    return true;
 }
 
 void Connection::close()

@@ -23,6 +23,25 @@ public:
     using Failure::Failure;
 };
 
+// The connection to the server broke while a statement ran: from this connection alone, it
+// is not known whether the statement took effect.
+class ConnectionLost : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// A write whose commit was sent but whose answer never came back, and the server could not
+// be asked afterwards: it may or may not be in the database.
+class OutcomeUnknown : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// A new key for one write (Connection::insertOnce()), unlike any other.
+QString newOperationKey();
+
 // One connection to the shared database: the file, or the team's server. Opening creates the
 // file, its folder and any missing table (on the server, any missing table); the connection
 // then waits up to busyTimeoutMs for a lock held by another program before it gives up with
@@ -81,6 +100,12 @@ public:
     // order: a null QVariant as no value, whole numbers as integers, the rest as text. Gives
     // the number of rows changed in all.
     qint64 executeForEach(const QString &sql, const QList<QVariantList> &rows);
+    // Runs one INSERT (sql, with each of rows bound as executeForEach() binds them) as a
+    // write made at most once for key (newOperationKey()): it gives false, writing nothing,
+    // when a write under the same key committed before. On the server, when the connection
+    // breaks before the commit's answer, the server is asked whether the write committed
+    // (ServerConnection::commitRecorded()); a file always answers.
+    bool insertOnce(const QString &key, const QString &sql, const QList<QVariantList> &rows);
     void close();
 
     // The file's engine, or nullptr on the server; the server's connection, or nullptr.

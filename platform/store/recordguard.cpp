@@ -1,5 +1,6 @@
 #include "platform/store/recordguard.h"
 
+#include "platform/store/engine_p.h"
 #include "platform/store/serverconnection.h"
 
 namespace platform {
@@ -26,7 +27,12 @@ GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         const QString id = QString::number(seen.id);
-        if (ServerConnection *server = connection.server()) {
+        // On the server the write carries a key, so that a commit whose answer is lost is
+        // found out rather than reported as a broken connection.
+        ServerConnection *server = connection.server();
+        const QString key = newOperationKey();
+        if (server) {
+            server->recordOperation(key);
             server->execute(
                 QStringLiteral("SELECT 1 FROM %1 WHERE ID = $1 FOR UPDATE").arg(table), {seen.id});
         }
@@ -48,8 +54,14 @@ GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
             }
         }
         row.close();
-        connection.execute(outcome == GuardedUpdate::Written ? QStringLiteral("COMMIT")
-                                                             : QStringLiteral("ROLLBACK"));
+        if (outcome == GuardedUpdate::Written && server) {
+            // The observer sees the same commit as on the file.
+            engine::observe(QStringLiteral("COMMIT"));
+            server->commitRecorded(key);
+        } else {
+            connection.execute(outcome == GuardedUpdate::Written ? QStringLiteral("COMMIT")
+                                                                 : QStringLiteral("ROLLBACK"));
+        }
         return outcome;
     } catch (...) {
         // A lost connection has ended its transaction already; the failure that stopped the
@@ -69,6 +81,21 @@ GuardedUpdate updateRecord(Connection &connection, const QString &table,
     if (seen && seen->id == id)
         return updateIfUnchanged(connection, table, columns, *seen, update, now);
     return connection.execute(update) > 0 ? GuardedUpdate::Written : GuardedUpdate::Gone;
+}
+
+bool RepeatableInsert::run(Connection &connection, const QString &sql,
+                           const QList<QVariantList> &rows)
+{
+    if (m_key.isEmpty() || sql != m_sql || rows != m_rows) {
+        m_key = newOperationKey();
+        m_sql = sql;
+        m_rows = rows;
+    }
+    // The key stays while the outcome is in doubt: any failure leaves it, as a failure
+    // known to have written nothing lets the repeat write under it all the same.
+    const bool written = connection.insertOnce(m_key, sql, rows);
+    m_key.clear();
+    return written;
 }
 
 } // namespace platform

@@ -40,4 +40,23 @@ GuardedUpdate updateRecord(Connection &connection, const QString &table,
                            const QStringList &columns, const std::optional<SeenRecord> &seen,
                            qint64 id, const QString &update, SeenRecord *now);
 
+// A window's insert of a new record, which a repeat never makes twice: while the outcome of
+// a run is not known (the server's answer to its commit was lost), a repeat of the same
+// insert runs under the same key (Connection::insertOnce()), and writes nothing when the
+// first run arrived after all. Another insert, or one whose outcome is known, gets a new key.
+class RepeatableInsert
+{
+public:
+    // Runs the insert sql with each of rows bound (one row of no values for a statement
+    // without parameters): true when it wrote the record now, false when an earlier run of the
+    // same insert had.
+    bool run(Connection &connection, const QString &sql,
+             const QList<QVariantList> &rows = {QVariantList()});
+
+private:
+    QString m_key;
+    QString m_sql;
+    QList<QVariantList> m_rows;
+};
+
 } // namespace platform

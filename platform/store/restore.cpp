@@ -363,6 +363,8 @@ RestoreOutcome restoreServerDatabase(const QString &source, const QString &conne
     // No other program may start writing meanwhile; one that connected since is refused.
     beginWithSuiteTablesLocked(target, QStringLiteral("ACCESS EXCLUSIVE"));
     refuseWhileInUse();
+    const QString key = newOperationKey();
+    target.recordOperation(key);
     for (auto table = suiteTables().crbegin(); table != suiteTables().crend(); ++table)
         target.execute(QStringLiteral("DELETE FROM ") + table->name);
     try {
@@ -371,8 +373,19 @@ RestoreOutcome restoreServerDatabase(const QString &source, const QString &conne
         throw DatabaseError(failure.description() + QStringLiteral("; il database è come prima: ")
                             + database);
     }
-    target.execute(QStringLiteral("COMMIT"));
+    // Once the commit is sent, the copy of what the server held goes only when the server is
+    // known not to have taken the restore: better kept than lost.
     dropKept.dismiss();
+    try {
+        target.commitRecorded(key);
+    } catch (const OutcomeUnknown &failure) {
+        throw DatabaseError(failure.description()
+                            + QStringLiteral("; ciò che il database conteneva prima è in ")
+                            + QDir::toNativeSeparators(outcome.kept));
+    } catch (const DatabaseError &) {
+        QFile::remove(outcome.kept);
+        throw;
+    }
     return outcome;
 }
 

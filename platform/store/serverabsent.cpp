@@ -56,6 +56,16 @@ ServerRows ServerConnection::query(const QString &, const QVariantList &)
     closed();
 }
 
+bool ServerConnection::recordOperation(const QString &)
+{
+    closed();
+}
+
+void ServerConnection::commitRecorded(const QString &)
+{
+    closed();
+}
+
 void ServerConnection::listen()
 {
     closed();

@@ -309,6 +309,15 @@ const QList<ServerObject> &serverObjects()
     static const QList<ServerObject> objects = [] {
         QList<ServerObject> objects;
         objects.append({QStringLiteral("tkx_typed_text_3"), typedTextObjects(), true});
+        // The keys of the writes that committed lately: a program whose connection broke
+        // before a commit's answer finds out here whether the commit arrived.
+        objects.append(
+            {QStringLiteral("tkx_operazioni_1"),
+             {QStringLiteral("CREATE TABLE IF NOT EXISTS tkx_operazioni (chiave text PRIMARY "
+                             "KEY, fatta timestamptz NOT NULL DEFAULT now())"),
+              QStringLiteral("CREATE OR REPLACE FUNCTION tkx_operazioni_1() RETURNS integer "
+                             "LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$")},
+             true});
         // A pack's history goes with the pack, whichever program deletes it.
         objects.append(
             {QStringLiteral("lipologdelpacco"),
@@ -474,8 +483,8 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
     const QString why = refusal(result, place, sql.trimmed().section(u' ', 0, 0));
     PQclear(result);
     if (PQstatus(conn) != CONNECTION_OK)
-        throw DatabaseError(QStringLiteral("la connessione al database %1 si è interrotta")
-                                .arg(place));
+        throw ConnectionLost(QStringLiteral("la connessione al database %1 si è interrotta")
+                                 .arg(place));
     if (engine.contains(QLatin1String("cannot insert multiple commands")))
         throw DatabaseError(QStringLiteral("si può mandare una sola istruzione alla volta; "
                                            "rifiutata: %1").arg(sql));
@@ -507,7 +516,9 @@ ServerRows::Kind kindOf(Oid type)
 ServerConnection::ServerConnection(ServerConnection &&other) noexcept
     : m_conn(std::exchange(other.m_conn, nullptr)),
       m_listening(std::exchange(other.m_listening, false)),
-      m_typedTextColumns(std::exchange(other.m_typedTextColumns, {}))
+      m_typedTextColumns(std::exchange(other.m_typedTextColumns, {})),
+      m_connectionString(std::exchange(other.m_connectionString, {})),
+      m_lockTimeoutMs(other.m_lockTimeoutMs)
 {}
 
 ServerConnection &ServerConnection::operator=(ServerConnection &&other) noexcept
@@ -517,6 +528,8 @@ ServerConnection &ServerConnection::operator=(ServerConnection &&other) noexcept
         m_conn = std::exchange(other.m_conn, nullptr);
         m_listening = std::exchange(other.m_listening, false);
         m_typedTextColumns = std::exchange(other.m_typedTextColumns, {});
+        m_connectionString = std::exchange(other.m_connectionString, {});
+        m_lockTimeoutMs = other.m_lockTimeoutMs;
     }
     return *this;
 }
@@ -607,6 +620,8 @@ void ServerConnection::connect(const QString &connectionString, int lockTimeoutM
     // The server's notices (a table that is already there, say) are not for the user.
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     m_conn = conn;
+    m_connectionString = connectionString;
+    m_lockTimeoutMs = lockTimeoutMs;
 }
 
 namespace {
@@ -617,6 +632,24 @@ namespace {
 QStringList schemaChanges(const QList<QList<std::optional<QString>>> &columns,
                           const QStringList &objects, const QString &place)
 {
+    // Into a database that has none of the suite's tables yet, nothing of another program's
+    // is replaced: a function of one of the suite's names is refused, as a table of another
+    // layout is. In the suite's own database such functions are its own older versions.
+    if (columns.isEmpty()) {
+        static const QRegularExpression made(
+            QStringLiteral("^CREATE (?:OR REPLACE )?FUNCTION (\\w+)\\("));
+        for (const ServerObject &object : serverObjects()) {
+            for (const QString &statement : object.statements) {
+                const QString name = made.match(statement).captured(1).toLower();
+                if (!name.isEmpty() && objects.contains(name)) {
+                    throw DatabaseError(QStringLiteral("il database %1 ha già una funzione %2 "
+                                                       "che non è dei programmi: scegliere un "
+                                                       "altro database")
+                                            .arg(place, name));
+                }
+            }
+        }
+    }
     QStringList changes;
     for (const ServerObject &object : serverObjects()) {
         if (object.beforeTables && !objects.contains(object.lastName))
@@ -761,6 +794,50 @@ ServerRows ServerConnection::query(const QString &sql, const QVariantList &value
     }
     PQclear(result);
     return rows;
+}
+
+bool ServerConnection::recordOperation(const QString &key)
+{
+    // A key is needed only until its program has heard the answer: those of a month ago go
+    // with the same statement. A transaction of the same key that has not ended holds the
+    // key's entry in the index, so the insert waits for it and then sees whether it
+    // committed.
+    return execute(QStringLiteral("WITH old AS (DELETE FROM tkx_operazioni WHERE fatta < now() "
+                                  "- interval '30 days') INSERT INTO tkx_operazioni (chiave) "
+                                  "VALUES ($1) ON CONFLICT DO NOTHING"),
+                   {key})
+           == 1;
+}
+
+void ServerConnection::commitRecorded(const QString &key)
+{
+    try {
+        execute(QStringLiteral("COMMIT"));
+        return;
+    } catch (const ConnectionLost &) {
+    }
+    const QString where = place();
+    ServerConnection asked;
+    bool committed = false;
+    try {
+        asked.open(m_connectionString, m_lockTimeoutMs);
+        // The look writes nothing: the key goes in only to see whether it could.
+        asked.execute(QStringLiteral("BEGIN"));
+        committed = !asked.recordOperation(key);
+        asked.execute(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError &failure) {
+        throw OutcomeUnknown(QStringLiteral("la connessione al database %1 si è interrotta "
+                                            "mentre confermava le modifiche e il server non "
+                                            "ha potuto dire se sono state registrate (%2)")
+                                 .arg(where, failure.description()));
+    }
+    *this = std::move(asked);
+    if (!committed) {
+        throw DatabaseError(QStringLiteral("la connessione al database %1 si è interrotta prima "
+                                           "che le modifiche fossero confermate: non sono "
+                                           "state registrate")
+                                .arg(where));
+    }
 }
 
 void ServerConnection::listen()

@@ -66,6 +66,17 @@ public:
     // The rows of one query with its columns and their kinds; parameters as execute() binds
     // them.
     ServerRows query(const QString &sql, const QVariantList &values = {});
+    // In the open transaction, records key (newOperationKey()), so that another connection
+    // can find out whether the transaction committed (commitRecorded()). Gives false when the
+    // key is there already, from a transaction that committed before; one of the same key
+    // that is still running is waited for.
+    bool recordOperation(const QString &key);
+    // Commits the open transaction that recorded key. When the connection breaks before the
+    // server's answer, a new connection to the same database finds out whether it committed:
+    // the new connection takes this one's place, and the commit returns when it did, or fails
+    // with a DatabaseError that says it did not; OutcomeUnknown when the server cannot be
+    // asked.
+    void commitRecorded(const QString &key);
     // Listens for the notices of changes to the suite's tables (serverChangeChannel).
     void listen();
     // The connection's socket, on which the notices arrive, or -1.
@@ -90,6 +101,9 @@ private:
 
     pg_conn *m_conn = nullptr;
     bool m_listening = false;
+    // How the connection was opened, to open another one to the same database.
+    QString m_connectionString;
+    int m_lockTimeoutMs = Connection::defaultBusyTimeoutMs;
     // The columns that keep typed text, by table and column number as the results name them.
     QSet<quint64> m_typedTextColumns;
 };

@@ -2,6 +2,7 @@
 #include "platform/store/database.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/statement.h"
+#include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
 
@@ -102,4 +103,23 @@ TEST(ServerTransfer, TheFileIsReadAsOneSnapshotWhileAnotherProgramWrites)
               "Trasferiti 0 ingranaggi, 1 pacco e 0 voci dello storico");
     EXPECT_TRUE(written);
     EXPECT_EQ(database.exec("SELECT COUNT(*) FROM LipoLog"), "0");
+}
+
+// A move whose commit's answer is lost on the way back says what happened: the server is
+// asked again, and the rows that arrived are reported as moved, not as a broken connection.
+TEST(ServerTransfer, ACommitWhoseAnswerIsLostIsReportedAsItEnded)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, 19, '48', 'P', 2)");
+    ServerConnection().open(database.connectionString()); // the tables, made beforehand
+    testkit::FaultProxy proxy;
+    const QString throughProxy = database.connectionString(proxy.settings());
+
+    proxy.dropAnswer("COMMIT");
+    EXPECT_EQ(transferToServer(drive.path(), throughProxy).section(" sul ", 0, 0),
+              "Trasferiti 1 ingranaggio, 0 pacchi e 0 voci dello storico");
+    EXPECT_EQ(proxy.droppedAnswers(), 1);
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
 }
