@@ -710,10 +710,14 @@ void ServerConnection::ensureSchema()
     QStringList tables;
     for (const TableLayout &table : suiteTables())
         tables << u'\'' + table.name.toLower() + u'\'';
+    // From the catalogue rather than information_schema, which shows only the tables that
+    // the user holds a right on: a user who may only read some tables would take the others
+    // for missing and try to make them.
     const QString columnsQuery = QStringLiteral(
-        "SELECT table_name, column_name, COALESCE(domain_name, data_type) "
-        "FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND table_name IN (%1)")
+        "SELECT c.relname, a.attname, format_type(a.atttypid, NULL) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
+        "AND a.attnum > 0 AND NOT a.attisdropped AND c.relname IN (%1)")
                                      .arg(tables.join(QStringLiteral(", ")));
     const QString objectsQuery = QStringLiteral(
         "SELECT tgname FROM pg_trigger WHERE NOT tgisinternal UNION "

@@ -10,6 +10,7 @@
 #include "platform/testkit/testing.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,49 @@ TEST(Server, ConnectionFailuresAreSaidWithoutThePassword)
         EXPECT_EQ(failure, c.reason);
         EXPECT_FALSE(failure.contains("sbagliata"));
     }
+}
+
+// A statement that the server stops, a right that the user lacks and a text that the server
+// cannot hold are said in Italian, naming the cause (the right, the table).
+TEST(Server, RefusedStatementsNameTheirCause)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    ServerConnection().open(database.connectionString()); // the tables
+    const QString role = database.name() + "_lettore";
+    database.exec("CREATE ROLE " + role + " LOGIN PASSWORD 'legge-77'");
+    database.exec("GRANT SELECT ON Gears TO " + role);
+    const auto dropRole = qScopeGuard([&] {
+        database.exec("DROP OWNED BY " + role);
+        database.exec("DROP ROLE " + role);
+    });
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+    struct Case
+    {
+        QString more;
+        QString statement;
+        QVariantList values;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"", "SELECT pg_sleep(5)", {},
+         "il server del database " + place + " ha interrotto l'operazione: durava più del "
+                                             "tempo concesso (statement_timeout)"},
+        {"user=" + role + " password=legge-77", "INSERT INTO Gears (D) VALUES ('1')", {},
+         "manca il permesso INSERT sulla tabella gears del database " + place},
+        {"", "INSERT INTO Gears (M) VALUES ($1)", {QVariant(QString("48") + QChar(0) + "x")},
+         "un testo contiene il carattere NUL (codice 0), che non si può registrare"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.more.toStdString());
+        ServerConnection connection;
+        connection.open(database.connectionString(c.more));
+        // Set once the connection is open, whose own reads no limit may cut.
+        if (c.statement.contains("pg_sleep"))
+            connection.execute("SET statement_timeout = 1");
+        EXPECT_EQ(failureOf([&] { connection.execute(c.statement, c.values); }), c.failure);
+    }
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "0");
 }
 
 // The programs' own settings of a connection (the wait for a lock, their name) stay when the
