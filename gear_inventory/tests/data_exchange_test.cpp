@@ -43,7 +43,8 @@ void saveAGear(QWidget &window)
     window.findChild<QPushButton *>("Command2")->click();
 }
 
-// Runs Rodavo from the command line on the drive folder's database.
+// Runs Rodavo from the command line on the drive folder's database (its standard output into
+// outputFile where one is given).
 struct ProgramRun
 {
     int exitCode;
@@ -51,9 +52,11 @@ struct ProgramRun
     QString err;
 };
 ProgramRun rodavo(const TempDrive &drive, const QStringList &arguments,
-                  qint64 addressSpaceLimit = 0)
+                  qint64 addressSpaceLimit = 0, const QString &outputFile = {})
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
 #if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
     // The limit of `ulimit -v`: an allocation past it fails as it would on a smaller machine.
     // The sanitizers reserve far more address space than any limit a test could set.
@@ -183,6 +186,7 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
 TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
 {
     TempDrive drive;
+    drive.exec("DELETE FROM Gears"); // the database that the export reads
     const QString csv = drive.path() + "/g.csv";
     ProgramRun run = rodavo(drive, {"-platform", "offscreen", "-style", "fusion",
                                     "-reverse", "--export-csv", csv});
@@ -249,6 +253,7 @@ TEST(GearCommandLine, OneTaskAtATimeOrNothingRuns)
     }
 
     // A backup onto a folder is refused as such, and leaves nothing behind.
+    drive.exec("DELETE FROM Gears");
     const ProgramRun run = rodavo(drive, {"--backup", drive.path()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "è una cartella: " + QDir::toNativeSeparators(drive.path()));
@@ -317,6 +322,26 @@ TEST(GearCommandLine, AccessTablesAndOneOfThemAsCsv)
     // Nothing is written: no database, no folder (but the setting of the tests' server).
     EXPECT_EQ(QFileInfo::exists(drive.path() + "/TKX"), platform::testkit::testsOnServer());
 }
+
+#ifdef Q_OS_LINUX
+// A task whose standard output does not take its answer (a full disk: /dev/full) fails with a
+// message, never reports success with a cut result.
+TEST(GearCommandLine, AnAnswerThatStandardOutputRefusesFailsTheTask)
+{
+    TempDrive drive;
+    const QString file = platform::testkit::accessTestFile("other-types.mdb");
+    const QList<QStringList> tasks = {{"--access-tables", file},
+                                      {"--access-csv", file, "MISURE"},
+                                      {"--to-order"}};
+    for (const QStringList &task : tasks) {
+        SCOPED_TRACE(task.first().toStdString());
+        const ProgramRun run = rodavo(drive, task, 0, "/dev/full");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("l'uscita standard non ha accettato tutti i dati"))
+            << run.err.toStdString();
+    }
+}
+#endif
 
 // Files shaped to make a reader work or hold far more than their size: each task ends in
 // time (the test's own limit) and within a gigabyte of address space, with what the file

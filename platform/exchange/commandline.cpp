@@ -1,5 +1,6 @@
 #include "platform/exchange/commandline.h"
 
+#include "platform/text/failure.h"
 #include "platform/text/translations.h"
 
 #include <QCommandLineParser>
@@ -87,7 +88,8 @@ void useStartingConsole()
 }
 #endif
 
-void print(FILE *stream, const QString &text)
+// Writes text to stream; false when it did not all arrive (a full disk, a closed pipe).
+bool print(FILE *stream, const QString &text)
 {
 #ifdef Q_OS_WIN
     // A console shows its own code page, not the program's: text goes to it as UTF-16, so
@@ -99,19 +101,26 @@ void print(FILE *stream, const QString &text)
         std::fflush(stream);
         const std::wstring wide = text.toStdWString();
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
     }
 #endif
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    const bool put = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && put && !std::ferror(stream);
+}
+
+// A task's answer that did not reach its file is no success: the task fails with this.
+[[noreturn]] void outputLost()
+{
+    throw Failure(QStringLiteral("l'uscita standard non ha accettato tutti i dati (disco pieno "
+                                 "o file chiuso?): il risultato è incompleto"));
 }
 
 } // namespace
 
 void printOut(const QString &line)
 {
-    print(stdout, line + u'\n');
+    if (!print(stdout, line + u'\n'))
+        outputLost();
 }
 
 void printError(const QString &line)
@@ -126,8 +135,10 @@ void writeOut(const QByteArray &bytes)
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    const bool put =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+    if (std::fflush(stdout) != 0 || !put || std::ferror(stdout))
+        outputLost();
 }
 
 QString suiteVersion()

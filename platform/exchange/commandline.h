@@ -37,11 +37,12 @@ struct CommandLineTask
 std::optional<int> answerCommandLine(int &argc, char **argv, const ProgramInfo &info,
                                      const QList<CommandLineTask> &tasks = {});
 
-// Print a line for the user of a command-line task: its result, or why it failed.
+// Print a line for the user of a command-line task: its result, or why it failed. A result
+// that standard output does not take whole (a full disk, a closed pipe) is a Failure.
 void printOut(const QString &line);
 void printError(const QString &line);
 // Writes bytes to standard output as they are (a file's contents: no conversion of line ends
-// or characters).
+// or characters); a Failure when they do not all arrive.
 void writeOut(const QByteArray &bytes);
 
 // The suite's version, as the programs report it.

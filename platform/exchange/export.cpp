@@ -7,6 +7,7 @@
 #include "platform/store/files.h"
 #include "platform/store/schema.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
@@ -36,6 +37,19 @@ QList<QStringList> records(const Connection &connection, const QString &query,
     return records;
 }
 
+// The suite's database for a task that only reads it. The reading never makes it: a missing
+// or empty file (what a failed copy leaves) is no database, and the task stops before it
+// touches its own file, which an empty copy would otherwise replace.
+Connection openDatabaseToRead(const QString &driveFolder)
+{
+    if (suiteServer(driveFolder).isEmpty()) {
+        const QString path = suiteDatabasePath(driveFolder);
+        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+            throw DatabaseError(QStringLiteral("nessun database: ") + shownPath(path));
+    }
+    return openSuiteDatabaseReadOnly(driveFolder);
+}
+
 } // namespace
 
 void saveCsvFile(const QString &driveFolder, const QList<QStringList> &records,
@@ -63,7 +77,7 @@ qint64 exportCsv(const QString &driveFolder, const QString &table, const QString
     const TableLayout *layout = suiteTable(table);
     if (!layout)
         throw DatabaseError(QStringLiteral("No table named %1.").arg(table));
-    Connection connection = openSuiteDatabase(driveFolder);
+    Connection connection = openDatabaseToRead(driveFolder);
     const QStringList columns = presentColumns(connection, *layout);
     const QList<QStringList> rows =
         columns.isEmpty() ? QList<QStringList>{layout->columns}
@@ -81,7 +95,7 @@ qint64 exportPackHistory(const QString &driveFolder, const QString &file)
 {
     const TableLayout &log = *suiteTable(QStringLiteral("LipoLog"));
     const QStringList packColumns{QStringLiteral("P"), QStringLiteral("M")};
-    Connection connection = openSuiteDatabase(driveFolder);
+    Connection connection = openDatabaseToRead(driveFolder);
     const QStringList logColumns = presentColumns(connection, log);
     // A file from before the history was kept has none to export.
     const QList<QStringList> rows =
@@ -104,7 +118,7 @@ void backupDatabase(const QString &driveFolder, const QString &file)
 {
     // The local file is never a backup's target, even while the database is on the server.
     refuseDatabaseFileAsTarget(file, suiteDatabasePath(driveFolder));
-    Connection connection = openSuiteDatabase(driveFolder);
+    Connection connection = openDatabaseToRead(driveFolder);
     connection.backupTo(file);
 }
 

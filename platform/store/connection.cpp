@@ -41,22 +41,23 @@ bool isFileError(int code)
     }
 }
 
-// Opens a file for reading only and makes a first read; nullptr when either fails.
-sqlite3 *openAndRead(const QByteArray &name, int flags, int busyTimeoutMs)
+// Opens a file for reading only and makes a first read; nullptr when either fails, with the
+// engine's result code in code.
+sqlite3 *openAndRead(const QByteArray &name, int flags, int busyTimeoutMs, int *code)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    *code = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (*code != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_stmt *stmt = nullptr;
-    const bool readable =
-        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr)
-            == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW;
+    *code = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (*code == SQLITE_OK)
+        *code = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
     sqlite3_finalize(stmt);
-    if (!readable) {
+    if (*code != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -67,15 +68,23 @@ sqlite3 *openAndRead(const QByteArray &name, int flags, int busyTimeoutMs)
 // cannot be read either. A file in WAL mode needs its shared-memory file to be read; where
 // that cannot be made (a read-only folder, a full disk) and no log is left beside the file,
 // the file alone holds every saved change and is read as it is ("immutable"): with no log,
-// no program can be writing it either.
+// no program can be writing it either. A file that another program holds locked, or that
+// has a journal beside it, is never read so: its pages may hold that program's unfinished
+// transaction, which the engine's lock or the journal's rollback would hide.
 sqlite3 *openReadable(const QString &path, int busyTimeoutMs)
 {
-    if (sqlite3 *db = openAndRead(QFile::encodeName(path), SQLITE_OPEN_READONLY, busyTimeoutMs))
+    int code = SQLITE_OK;
+    if (sqlite3 *db = openAndRead(QFile::encodeName(path), SQLITE_OPEN_READONLY, busyTimeoutMs,
+                                  &code)) {
         return db;
-    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+    }
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED
+        || QFileInfo(path + QStringLiteral("-wal")).size() > 0
+        || QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
         return nullptr;
+    }
     return openAndRead(QUrl::fromLocalFile(path).toEncoded() + "?immutable=1",
-                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeoutMs);
+                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeoutMs, &code);
 }
 } // namespace
 

@@ -296,6 +296,38 @@ QString keepReplaced(const QString &target, const QString &database)
     return kept;
 }
 
+// Waits, as a write waits, for a transaction that another program holds on the database to
+// end, so that a restore never replaces the file under someone else's lock: that program's
+// commit would go into the replaced file, and its rows would be in neither. The lock is let
+// go again at once, as a file held open cannot be replaced everywhere. Only a sound file in
+// the rollback journal is asked: in WAL mode the programs that have it open are seen before
+// (isSharedWithOthers()), and opening a file could fold its log into it, where it is to be
+// set aside as it is.
+void waitForOtherWriters(const QString &target, const QString &databasePath)
+{
+    // A sound header whose write version is 1 (2 is WAL mode); a damaged file is set aside
+    // untouched, its log with it.
+    QFile file(target);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(19) : QByteArray();
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")) || header.at(18) != 1)
+        return;
+    file.close();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, Connection::defaultBusyTimeoutMs);
+        rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    // Any other failure (a damaged file, say) is the restore's to mend.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        refuse(failureText(SQLITE_BUSY) + QStringLiteral(" e non è stato sostituito"),
+               databasePath);
+}
+
 } // namespace
 
 RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databasePath)
@@ -322,6 +354,8 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
     const QString part = reservePartFile(target);
     auto dropPart = qScopeGuard([&] { QFile::remove(part); });
     outcome.leftOut = buildFromRows(source, part, databasePath);
+    if (QFileInfo::exists(target))
+        waitForOtherWriters(target, databasePath);
     if (QFileInfo::exists(target))
         outcome.kept = keepReplaced(target, databasePath);
     replaceFile(part, target, databasePath);

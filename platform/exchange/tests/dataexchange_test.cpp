@@ -486,3 +486,36 @@ TEST(Backup, ADamagedDatabaseIsRefusedAndTheEarlierCopyKept)
     EXPECT_EQ(fileContents(copy), earlier);
     EXPECT_EQ(partsIn(drive.path()), QStringList{});
 }
+
+// A missing database, or an empty file where it should be (what a failed copy or sync
+// leaves), is no database to copy or export: the task says so, makes no database, and
+// leaves the earlier copy and the earlier export as they were.
+TEST(Backup, AMissingOrEmptyDatabaseLeavesTheEarlierCopiesAsTheyWere)
+{
+    SKIP_ON_SERVER();
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty file" : "no file");
+        TempDrive drive;
+        QFile::remove(drive.databasePath());
+        if (empty) {
+            QDir().mkpath(QFileInfo(drive.databasePath()).path());
+            QFile file(drive.databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString copy = drive.path() + "/copia.sqlite";
+        const QString csv = drive.path() + "/ingranaggi.csv";
+        for (const QString &earlier : {copy, csv}) {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("la copia di ieri");
+        }
+        const QString noDatabase = "nessun database: " + drive.nativeDatabasePath();
+        EXPECT_EQ(failureOf([&] { saveBackup(drive.path(), copy); }), noDatabase);
+        EXPECT_EQ(failureOf([&] { exportCsv(drive.path(), "Gears", csv); }), noDatabase);
+        EXPECT_EQ(failureOf([&] { exportPackHistory(drive.path(), csv); }), noDatabase);
+        EXPECT_EQ(fileContents(copy), "la copia di ieri");
+        EXPECT_EQ(fileContents(csv), "la copia di ieri");
+        EXPECT_EQ(QFileInfo(drive.databasePath()).exists(), empty);
+        EXPECT_EQ(QFileInfo(drive.databasePath()).size(), 0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
+#include "platform/store/restore.h"
 #include "platform/testkit/testing.h"
 
 #include <QDir>
@@ -158,4 +159,40 @@ TEST(Faults, KilledWritersLoseNoSavedRowAndLeaveASoundFile)
                               + "' AND CAST(A AS INTEGER) BETWEEN 1 AND " + saved),
                   (QList<QStringList>{{saved}}));
     }
+}
+
+// Another program holds the file's write lock in the rollback journal, some of its unfinished
+// rows already in the file: an open never reads through the lock, and a restore never
+// replaces the file under it; each says that the database is busy. The other program's
+// rollback then leaves the file as it was.
+TEST(Faults, AHeldWriteLockIsWaitedForAndNeverReadThrough)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D) VALUES ('19')");
+    const QString backup = platform::testkit::databaseFileWith(
+        drive.path() + "/copia.sqlite", {"INSERT INTO Gears (D) VALUES ('77')"});
+    QProcess holder;
+    platform::testkit::startProgram(holder, QStringLiteral(TKX_KILL_WRITER),
+                                    {drive.path(), "tenuto", "hold"});
+    ASSERT_TRUE(platform::testkit::waitFor(
+        [&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(holder.readLine(), "holding\n") << holder.readAllStandardError().toStdString();
+    const QString busy = "il database è occupato da un altro programma";
+
+    Connection reader;
+    EXPECT_TRUE(failureOf([&] { reader.openPath(drive.databasePath(), 200); }).startsWith(busy));
+    EXPECT_TRUE(failureOf([&] {
+                    reader.openPathReadOnly(drive.databasePath(), 200);
+                    Recordset packs;
+                    packs.open("SELECT COUNT(*) FROM Lipo", reader);
+                }).startsWith(busy));
+    EXPECT_EQ(failureOf([&] { restoreDatabaseFile(backup, drive.databasePath()); }),
+              busy + " e non è stato sostituito: " + drive.nativeDatabasePath());
+
+    holder.closeWriteChannel();
+    platform::testkit::finishProgram(holder);
+    EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo"), (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"19"}}));
 }
