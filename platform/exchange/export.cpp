@@ -56,6 +56,7 @@ void saveCsvFile(const QString &driveFolder, const QList<QStringList> &records,
                  const QString &file)
 {
     refuseDatabaseFileAsTarget(file, suiteDatabasePath(driveFolder));
+    refuseUnlessFileTarget(file);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         throw Failure(whyNotWritten(file) + QStringLiteral(": ") + shownPath(file));
@@ -118,6 +119,7 @@ void backupDatabase(const QString &driveFolder, const QString &file)
 {
     // The local file is never a backup's target, even while the database is on the server.
     refuseDatabaseFileAsTarget(file, suiteDatabasePath(driveFolder));
+    refuseUnlessFileTarget(file);
     Connection connection = openDatabaseToRead(driveFolder);
     connection.backupTo(file);
 }

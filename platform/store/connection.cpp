@@ -392,8 +392,7 @@ void Connection::backupTo(const QString &path) const
         throw DatabaseError(QStringLiteral("la connessione al database è chiusa"));
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
-    if (QFileInfo(path).isDir())
-        throw Failure(QStringLiteral("è una cartella: ") + shownPath(path));
+    refuseUnlessFileTarget(path);
     const QString part = reservePartFile(path);
     auto dropPart = qScopeGuard([&] { QFile::remove(part); });
     if (m_server)

@@ -90,6 +90,17 @@ bool isSameFile(const QString &path, const QString &databasePath)
     return namesDatabaseFile(path, databasePath, {QString()});
 }
 
+void refuseUnlessFileTarget(const QString &target)
+{
+    const QFileInfo info(target);
+    if (!info.exists() || info.isFile())
+        return;
+    throw Failure((info.isDir() ? QStringLiteral("è una cartella")
+                                : QStringLiteral("non è un file normale (una pipe, un dispositivo "
+                                                 "o un file speciale): non viene sostituito"))
+                  + QStringLiteral(": ") + shownPath(target));
+}
+
 void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath)
 {
     static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),

@@ -11,6 +11,10 @@ namespace platform {
 // of the path (case, "..", links).
 void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath);
 
+// Refuses, with a Failure naming target, a target of an export or a backup that is there and
+// is not a regular file: a folder, a device, a pipe. Such a path is never replaced by a file.
+void refuseUnlessFileTarget(const QString &target);
+
 // Whether path is the database file at databasePath, whatever the spelling of either.
 bool isSameFile(const QString &path, const QString &databasePath);
 

@@ -519,3 +519,24 @@ TEST(Backup, AMissingOrEmptyDatabaseLeavesTheEarlierCopiesAsTheyWere)
         EXPECT_EQ(QFileInfo(drive.databasePath()).size(), 0);
     }
 }
+
+#ifndef Q_OS_WIN
+// A pipe or a device given as the target of an export or a backup is named as such and stays
+// what it is: never replaced by a file, never reported as written.
+TEST(DataFiles, APipeAsTargetIsRefusedAndStaysAPipe)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    const QString pipe = drive.path() + "/tubo";
+    ASSERT_EQ(QProcess::execute("mkfifo", {pipe}), 0);
+    const QString refused = "non è un file normale (una pipe, un dispositivo o un file speciale): "
+                            "non viene sostituito: " + pipe;
+    EXPECT_EQ(failureOf([&] { saveBackup(drive.path(), pipe); }), refused);
+    EXPECT_EQ(failureOf([&] { exportCsv(drive.path(), "Gears", pipe); }), refused);
+    EXPECT_EQ(failureOf([&] { exportPackHistory(drive.path(), pipe); }), refused);
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo::exists(pipe));
+    EXPECT_EQ(partsIn(drive.path()), QStringList{});
+}
+#endif
