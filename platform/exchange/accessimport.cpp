@@ -14,6 +14,9 @@
 
 #include <optional>
 
+#include <algorithm>
+#include <climits>
+
 namespace platform {
 
 namespace {
@@ -121,10 +124,18 @@ QString counted(qint64 count, const char *one, const char *many)
 
 } // namespace
 
+int importTimeLimitMs(qint64 fileSize)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    return int(std::min<qint64>(30000 + fileSize / megabyte * 1000, INT_MAX));
+}
+
 AccessImport runAccessImport(const QString &accessFile, const QString &databaseFile,
                              ImportRule rule, const QString &sourceName, int timeLimitMs,
                              QString program, const QString &server)
 {
+    if (timeLimitMs <= 0)
+        timeLimitMs = importTimeLimitMs(QFileInfo(accessFile).size());
     if (program.isEmpty())
         program = importProgram();
     if (program.isEmpty())
@@ -155,17 +166,21 @@ AccessImport runAccessImport(const QString &accessFile, const QString &databaseF
         process.kill();
         process.waitForFinished();
         return endedWithoutAnswer(before, heldBy, started,
-                                  QStringLiteral("la lettura non è finita entro %1 secondi "
-                                                 "(file danneggiato?)").arg(timeLimitMs / 1000));
+                                  QStringLiteral("la lettura non è finita entro %1 secondi: il "
+                                                 "file è troppo lento da leggere")
+                                      .arg(timeLimitMs / 1000));
     }
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                   .split(u'\n', Qt::SkipEmptyParts);
     // A Windows program's lines end in CR LF.
     const QString answer = lines.isEmpty() ? QString() : lines.last().trimmed();
+    // Killed, or stopped by the system for lack of memory: the file is not to blame, and
+    // nothing of the import stayed.
     if (process.exitStatus() == QProcess::CrashExit || answer.isEmpty()) {
         return endedWithoutAnswer(before, heldBy, started,
-                                  QStringLiteral("la lettura del file si è interrotta "
-                                                 "(file danneggiato)"));
+                                  QStringLiteral("il programma di importazione si è fermato "
+                                                 "prima di finire: l'importazione si può "
+                                                 "riprovare"));
     }
 
     AccessImport result;

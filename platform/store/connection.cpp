@@ -399,6 +399,9 @@ void Connection::backupTo(const QString &path) const
         engine::copyServerDatabase(*m_server, part, path);
     else
         engine::copyDatabase(m_db, part, path);
+    // A copy of the file is readable by whoever can read the file.
+    if (m_db)
+        takeModeOf(part, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
     replaceFile(part, path);
     dropPart.dismiss();
 }

@@ -163,6 +163,12 @@ QString reservePartFile(const QString &target)
     return part.fileName();
 }
 
+void takeModeOf(const QString &file, const QString &model)
+{
+    if (QFileInfo::exists(model))
+        QFile::setPermissions(file, QFile::permissions(model));
+}
+
 QString whyNotWritten(const QString &file)
 {
     const QFileInfo info(file);

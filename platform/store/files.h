@@ -28,6 +28,11 @@ void replaceFile(const QString &from, const QString &to, const QString &shownNam
 // replaceFile, or removed. A failure names target and says why in the user's words.
 QString reservePartFile(const QString &target);
 
+// Gives file the permissions of model, where model is there: a file that takes another's
+// place, or copies it, is readable by whoever could read that one (a reserved part file is
+// the owner's alone).
+void takeModeOf(const QString &file, const QString &model);
+
 // Why file could not be written, in the user's words: its folder is missing, it is a folder,
 // the folder refuses writing, the disk is full; else a plain write error.
 QString whyNotWritten(const QString &file);

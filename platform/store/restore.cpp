@@ -291,6 +291,7 @@ QString keepReplaced(const QString &target, const QString &database)
         QFile::remove(part);
     });
     copyDatabase(live.handle(), part, database);
+    takeModeOf(part, target);
     replaceFile(part, kept, database);
     dropKept.dismiss();
     return kept;
@@ -356,8 +357,10 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
     outcome.leftOut = buildFromRows(source, part, databasePath);
     if (QFileInfo::exists(target))
         waitForOtherWriters(target, databasePath);
-    if (QFileInfo::exists(target))
+    if (QFileInfo::exists(target)) {
+        takeModeOf(part, target);
         outcome.kept = keepReplaced(target, databasePath);
+    }
     replaceFile(part, target, databasePath);
     dropPart.dismiss();
     return outcome;

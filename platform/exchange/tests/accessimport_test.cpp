@@ -242,8 +242,9 @@ TEST(AccessImport, AKilledImportLeavesAllOrNothingAndTheNextStartImportsFully)
 }
 
 // An import program that ends without its answer, before its transaction or after it:
-// either nothing came, or the caller says what the database now holds and that the report
-// may be missing, never that the import failed.
+// either nothing came, said as the program's stop (never blamed on the file) or as a file too
+// slow to read, or the caller says what the database now holds and that the report may be
+// missing, never that the import failed.
 TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
 {
     struct Case {
@@ -256,6 +257,7 @@ TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
         qint64 gears;
     };
     const Case cases[] = {{"before", 300000, AccessImport::Outcome::Failed, 0},
+                          {"hang-before", 2000, AccessImport::Outcome::Failed, 0},
                           {"after", 300000, AccessImport::Outcome::Imported, 11},
                           {"hang", 20000, AccessImport::Outcome::Imported, 11}};
     for (const Case &c : cases) {
@@ -276,7 +278,12 @@ TEST(AccessImport, AProgramEndedAfterItsCommitGivesWhatTheDatabaseHolds)
                       teamMessage + " (resoconto importazione-access.txt non scritto: il "
                                     "programma di importazione si è interrotto)");
         } else {
-            EXPECT_EQ(import.reason, "la lettura del file si è interrotta (file danneggiato)");
+            EXPECT_EQ(import.reason,
+                      QLatin1String(c.end) == QLatin1String("before")
+                          ? "il programma di importazione si è fermato prima di finire: "
+                            "l'importazione si può riprovare"
+                          : "la lettura non è finita entro 2 secondi: il file è troppo lento da "
+                            "leggere");
         }
     }
 }

@@ -276,3 +276,33 @@ TEST(Restore, OnANetworkFolderAProgramThatHasTheDatabaseOpenIsSeen)
     EXPECT_EQ(failureOf([&] { restoreDatabaseFile(good, database); }), "<no failure>");
     EXPECT_EQ(rowsIn(database, "SELECT D FROM Gears"), (QList<QStringList>{{"2"}}));
 }
+
+#ifndef Q_OS_WIN
+// A restored database, the copy that the restore keeps and a backup have the database's own
+// permissions, never those of a private part file: another account that could read and write
+// the database still can.
+TEST(Restore, TheDatabasesPermissionsStayWithItAndGoToItsCopies)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (77, '48', 'P', 1)");
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                      | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    // Owner, group and others, as a mode shows them (the user's own flags follow the owner's).
+    const auto mode = [](const QString &file) {
+        return QFile::permissions(file) & QFile::Permissions(0x7077);
+    };
+    ASSERT_TRUE(QFile::setPermissions(drive.databasePath(), shared));
+    const QString good =
+        databaseFileWith(drive.path() + "/buona.sqlite",
+                         {"INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)"});
+
+    const RestoreOutcome outcome = restoreDatabaseFile(good, drive.databasePath());
+    EXPECT_EQ(mode(drive.databasePath()), shared);
+    EXPECT_EQ(mode(outcome.kept), shared);
+    Connection database;
+    database.openPath(drive.databasePath());
+    database.backupTo(drive.path() + "/copia.sqlite");
+    EXPECT_EQ(mode(drive.path() + "/copia.sqlite"), shared);
+}
+#endif
