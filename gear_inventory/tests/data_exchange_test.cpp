@@ -363,11 +363,10 @@ TEST(GearCommandLine, HostileAccessFilesAreReadOrRefusedWithinTheirSize)
     const int smallTables = 3000 / scale;
     ASSERT_EQ(lines.size(), 1 + smallTables);
     EXPECT_EQ(lines.first(), "Big\t" + QString::number(1000 / scale));
-    // The shared map's pages are visited for each table until the work reaches a few times
-    // the file's size; the tables past that point are named with the reason.
-    EXPECT_EQ(lines.last(), QString("T%1\t-\tnon letta: il file è danneggiato (i dati rimandano "
-                                    "più volte alle stesse pagine)")
-                                .arg(smallTables - 1, 4, 10, QChar('0')));
+    // Each small table looks at the shared map's pages, which hold none of its rows, at the
+    // cost of their headers: every one is read, the last as the first, with no rows.
+    EXPECT_EQ(lines.at(1), "T0000\t0");
+    EXPECT_EQ(lines.last(), QString("T%1\t0").arg(smallTables - 1, 4, 10, QChar('0')));
 
     const QString manyRows = platform::testkit::hostileAccessFile("many-rows.mdb");
     const int rows = 510000 / scale;

@@ -154,6 +154,7 @@ QList<quint32> Reader::usedPages(const Definition &definition) const
 
 QList<TableEntry> Reader::tables() const
 {
+    startTable();
     const Definition catalog = definition(2);
     const auto columnOf = [&](const char *name) {
         for (int i = 0; i < catalog.columns.size(); ++i) {
@@ -208,6 +209,7 @@ Table Reader::read(const TableEntry &entry) const
                                      "quel file")
                           .arg(entry.name, entry.linkedFile));
     }
+    startTable();
     const Definition definition = this->definition(entry.definitionPage);
     Table table{entry.name, definition.columns, {}};
     for (quint32 number : usedPages(definition)) {

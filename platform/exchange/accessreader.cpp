@@ -133,7 +133,8 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
                                      "pagine da %2)").arg(m_file.size()).arg(m_pageSize));
     }
     m_pageCount = quint32(std::min<qsizetype>(m_file.size() / m_pageSize, 0xFFFFFF));
-    m_budget = 4 * m_file.size() + (1 << 20);
+    m_budget = 16 * m_file.size() + (16 << 20);
+    startTable();
     m_valuesLeft = m_file.size() / 2 + (1 << 22);
 
     // The header's fields from 0x18 on are masked with a fixed key.
@@ -177,11 +178,21 @@ QByteArrayView Reader::page(quint32 number) const
     return QByteArrayView(m_file).sliced(qsizetype(number) * m_pageSize, m_pageSize);
 }
 
+void Reader::startTable() const
+{
+    m_tableBudget = 4 * m_file.size() + (1 << 20);
+}
+
 void Reader::spend(qsizetype bytes) const
 {
+    m_tableBudget -= bytes;
     m_budget -= bytes;
-    if (m_budget < 0)
+    if (m_tableBudget < 0)
         damaged(QStringLiteral("i dati rimandano più volte alle stesse pagine"));
+    if (m_budget < 0) {
+        throw Failure(QStringLiteral("il file fa leggere molte volte più dati della sua "
+                                     "grandezza: le tabelle che restano non si leggono"));
+    }
 }
 
 void Reader::spendValues(qsizetype count) const

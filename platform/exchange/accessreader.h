@@ -101,14 +101,20 @@ private:
     QString text(QByteArrayView bytes) const;
     QByteArrayView rowAt(quint32 pointer, quint32 owner, int hops) const;
     void spend(qsizetype bytes) const;
+    // Gives the next table its own budget (m_tableBudget).
+    void startTable() const;
     void spendValues(qsizetype count) const;
 
     QByteArray m_file;
     bool m_jet3 = false;
     qsizetype m_pageSize = 4096;
     quint32 m_pageCount = 0;
-    // What the reader may still read of rows and long values: a file can make it read a page
-    // again through another pointer, but never more than a few times its own size.
+    // What the reader may still read of rows and long values, for the table it reads
+    // (m_tableBudget, a few times the file's size, given anew to each table) and for the whole
+    // file (m_budget, some more times its size): a file can make it read a page again through
+    // another pointer, but one table's damage never stops the reading of the tables after it,
+    // and all tables together never read more than a bounded multiple of the file.
+    mutable qsizetype m_tableBudget = 0;
     mutable qsizetype m_budget = 0;
     // How many values the tables read may still hold: four million, and one more for every
     // two bytes of the file, far more than real records need (only tables of many yes/no

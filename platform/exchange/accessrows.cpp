@@ -14,7 +14,9 @@ using namespace internal;
 QList<Reader::RowSpan> Reader::rowsOf(quint32 number, quint32 owner) const
 {
     const QByteArrayView bytes = page(number);
-    spend(m_pageSize);
+    // A page of another table costs only the look at its header: a map that marks pages of
+    // others (a damaged one, or one shared by many tables) does not make its table read them.
+    spend(16);
     const Layout &layout = m_jet3 ? jet3Layout : jet4Layout;
     QList<RowSpan> rows;
     // A page that the map marks may since have gone to another table or another use; a page
@@ -24,6 +26,7 @@ QList<Reader::RowSpan> Reader::rowsOf(quint32 number, quint32 owner) const
         damaged(QStringLiteral("pagina %1 di tipo sconosciuto").arg(number));
     if (u8(bytes, 0) != 0x01 || u32(bytes, 4) != owner)
         return rows;
+    spend(m_pageSize - 16);
     const int count = u16(bytes, layout.dataRowCount);
     const qsizetype tableEnd = layout.dataRowTable + 2 * qsizetype(count);
     if (count > 255 || tableEnd > m_pageSize)
