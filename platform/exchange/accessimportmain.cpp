@@ -32,17 +32,15 @@ void answer(const QString &line)
 // (a full disk) leaves neither a part nor a cut report.
 void writeReport(const QString &reportFile, const QString &text)
 {
-    const QString part = platform::reservePartFile(reportFile);
-    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
-    QFile report(part);
+    platform::PartFile part(reportFile);
+    QFile report(part.name());
     const QByteArray bytes = text.toUtf8();
     const bool written = report.open(QIODevice::WriteOnly | QIODevice::Text)
                          && report.write(bytes) == bytes.size() && report.flush();
     report.close();
     if (!written || report.error() != QFileDevice::NoError)
-        throw platform::Failure(platform::whyNotWritten(part));
-    platform::replaceFile(part, reportFile);
-    dropPart.dismiss();
+        throw platform::Failure(platform::whyNotWritten(part.name()));
+    part.moveOver(reportFile);
 }
 
 } // namespace

@@ -393,17 +393,15 @@ void Connection::backupTo(const QString &path) const
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw Failure(QStringLiteral("la cartella non esiste: ") + shownPath(path));
     refuseUnlessFileTarget(path);
-    const QString part = reservePartFile(path);
-    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
+    PartFile part(path);
     if (m_server)
-        engine::copyServerDatabase(*m_server, part, path);
+        engine::copyServerDatabase(*m_server, part.name(), path);
     else
-        engine::copyDatabase(m_db, part, path);
+        engine::copyDatabase(m_db, part.name(), path);
     // A copy of the file is readable by whoever can read the file.
     if (m_db)
-        takeModeOf(part, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
-    replaceFile(part, path);
-    dropPart.dismiss();
+        takeModeOf(part.name(), QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+    part.moveOver(path);
 }
 
 bool Connection::isSharedWithOthers()

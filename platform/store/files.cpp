@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStorageInfo>
@@ -152,15 +153,91 @@ void replaceFile(const QString &from, const QString &to, const QString &shownNam
     }
 }
 
-QString reservePartFile(const QString &target)
+namespace {
+
+// The files that SQLite may keep beside a database file that is being written.
+const char *const workingSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+// Removes the parts of target that runs killed before they were done left behind: a part
+// whose lock can be taken has no running program. A lock of another computer is never taken
+// for a dead one's (no time makes it stale), so a long run elsewhere keeps its part.
+void removeAbandonedParts(const QString &target)
 {
-    // Two programs writing the same target at once each get their own part: neither writes
-    // into the other's, and the one that moves its part last leaves a whole file.
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
-    part.setAutoRemove(false);
-    if (!part.open())
-        throw Failure(whyNotWritten(target) + QStringLiteral(": ") + shownPath(target));
-    return part.fileName();
+    const QFileInfo info(target);
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QString prefix = info.fileName() + u'.';
+    const QDir folder = info.absoluteDir();
+    // A run killed between its lock and its part left the lock alone.
+    QStringList parts;
+    for (const QString &name : folder.entryList(
+             {prefix + QStringLiteral("*.part"), prefix + QStringLiteral("*.part.lock")},
+             QDir::Files | QDir::Hidden)) {
+        parts << (name.endsWith(QLatin1String(".lock")) ? name.chopped(5) : name);
+    }
+    parts.removeDuplicates();
+    for (const QString &partName : parts) {
+        if (!token.match(partName.mid(prefix.size()).chopped(5)).hasMatch())
+            continue;
+        const QString part = folder.filePath(partName);
+        QLockFile lock(part + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        for (const char *suffix : workingSuffixes)
+            QFile::remove(part + QLatin1String(suffix));
+        lock.unlock();
+    }
+}
+
+QString randomToken()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString token;
+    for (int i = 0; i < 6; ++i)
+        token += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return token;
+}
+
+} // namespace
+
+PartFile::PartFile(const QString &target)
+{
+    removeAbandonedParts(target);
+    // The lock comes first: a part is never there without the lock that says it is in use.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = target + u'.' + randomToken() + QStringLiteral(".part");
+        auto lock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            if (lock->error() == QLockFile::LockFailedError)
+                continue;
+            break;
+        }
+        QFile part(name);
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_name = name;
+            m_lock = std::move(lock);
+            return;
+        }
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    throw Failure(whyNotWritten(target) + QStringLiteral(": ") + shownPath(target));
+}
+
+PartFile::~PartFile()
+{
+    if (!m_moved) {
+        for (const char *suffix : workingSuffixes)
+            QFile::remove(m_name + QLatin1String(suffix));
+    }
+    m_lock->unlock();
+}
+
+void PartFile::moveOver(const QString &to, const QString &shownName)
+{
+    replaceFile(m_name, to, shownName);
+    m_moved = true;
 }
 
 void takeModeOf(const QString &file, const QString &model)

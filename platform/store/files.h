@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace platform {
 
@@ -23,10 +26,30 @@ bool isSameFile(const QString &path, const QString &databasePath);
 // names shownName (`to` when empty) and says why in the user's words.
 void replaceFile(const QString &from, const QString &to, const QString &shownName = {});
 
-// Takes a new, empty file beside target under a name that no other file or process has
-// (created exclusively), for a file to be written whole and then moved over target with
-// replaceFile, or removed. A failure names target and says why in the user's words.
-QString reservePartFile(const QString &target);
+// A file written whole under a name of its own beside its target (target.XXXXXX.part, made
+// new and empty, so that no other program writes it) and then moved over the target in one
+// step. While the part exists its program holds a lock beside it (the part's name and
+// ".lock"): a part whose lock no running program holds was left by a run that was killed, and
+// the next part of the same target removes it, with the files that SQLite keeps beside it.
+// A part that is not moved goes when the PartFile does. A failure names target and says why
+// in the user's words.
+class PartFile
+{
+public:
+    explicit PartFile(const QString &target);
+    ~PartFile();
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+
+    const QString &name() const { return m_name; }
+    // Moves the finished part over `to` (replaceFile()).
+    void moveOver(const QString &to, const QString &shownName = {});
+
+private:
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_moved = false;
+};
 
 // Gives file the permissions of model, where model is there: a file that takes another's
 // place, or copies it, is readable by whoever could read that one (a reserved part file is

@@ -285,14 +285,11 @@ QString keepReplaced(const QString &target, const QString &database)
         refuse(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane e riprovare"),
                database);
     const QString kept = reserveKeptName(folder);
-    const QString part = reservePartFile(kept);
-    auto dropKept = qScopeGuard([&] {
-        QFile::remove(kept);
-        QFile::remove(part);
-    });
-    copyDatabase(live.handle(), part, database);
-    takeModeOf(part, target);
-    replaceFile(part, kept, database);
+    auto dropKept = qScopeGuard([&] { QFile::remove(kept); });
+    PartFile part(kept);
+    copyDatabase(live.handle(), part.name(), database);
+    takeModeOf(part.name(), target);
+    part.moveOver(kept, database);
     dropKept.dismiss();
     return kept;
 }
@@ -351,18 +348,24 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
         refuse(whyNotWritten(target + restoreLockSuffix), databasePath);
     }
 
+    // Under the lock no other restore runs here: an empty kept copy is a name that a killed
+    // one reserved and never filled.
+    const QDir folderDir(folder);
+    for (const QFileInfo &kept : folderDir.entryInfoList({keptCopyPrefix + u'*'}, QDir::Files)) {
+        if (kept.size() == 0 && kept.fileName().endsWith(QLatin1String(".sqlite")))
+            QFile::remove(kept.absoluteFilePath());
+    }
+
     RestoreOutcome outcome;
-    const QString part = reservePartFile(target);
-    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
-    outcome.leftOut = buildFromRows(source, part, databasePath);
+    PartFile part(target);
+    outcome.leftOut = buildFromRows(source, part.name(), databasePath);
     if (QFileInfo::exists(target))
         waitForOtherWriters(target, databasePath);
     if (QFileInfo::exists(target)) {
-        takeModeOf(part, target);
+        takeModeOf(part.name(), target);
         outcome.kept = keepReplaced(target, databasePath);
     }
-    replaceFile(part, target, databasePath);
-    dropPart.dismiss();
+    part.moveOver(target, databasePath);
     return outcome;
 }
 
@@ -387,15 +390,14 @@ RestoreOutcome restoreServerDatabase(const QString &source, const QString &conne
 
     // The rows to bring, in today's layout, checked whole before the server is touched.
     RestoreOutcome outcome;
-    const QString part = reservePartFile(QDir(keptFolder).filePath(QStringLiteral("DB.sqlite")));
-    auto dropPart = qScopeGuard([&] { QFile::remove(part); });
-    outcome.leftOut = buildFromRows(source, part, database);
+    const PartFile part(QDir(keptFolder).filePath(QStringLiteral("DB.sqlite")));
+    outcome.leftOut = buildFromRows(source, part.name(), database);
     outcome.kept = reserveKeptName(keptFolder);
     auto dropKept = qScopeGuard([&] { QFile::remove(outcome.kept); });
     server.backupTo(outcome.kept);
 
     Connection rows;
-    rows.openPathReadOnly(part);
+    rows.openPathReadOnly(part.name());
     ServerConnection &target = *server.server();
     // No other program may start writing meanwhile; one that connected since is refused.
     beginWithSuiteTablesLocked(target, QStringLiteral("ACCESS EXCLUSIVE"));

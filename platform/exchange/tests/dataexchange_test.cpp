@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -540,3 +541,40 @@ TEST(DataFiles, APipeAsTargetIsRefusedAndStaysAPipe)
     EXPECT_EQ(partsIn(drive.path()), QStringList{});
 }
 #endif
+
+// What runs that were killed left behind (parts with their journals and logs, a stale or a
+// missing lock, an empty kept copy) goes with the next run of the same task; a part that a
+// running program holds stays.
+TEST(DataFiles, TheNextRunRemovesWhatKilledRunsLeftAndNothingInUse)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    const QString tkx = drive.path() + "/TKX/";
+    const QString copy = drive.path() + "/copia.sqlite";
+    const auto leave = [](const QString &file, const QByteArray &bytes = "resto") {
+        QFile left(file);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(bytes);
+    };
+    leave(tkx + "DB.sqlite.AbC123.part");
+    leave(tkx + "DB.sqlite.AbC123.part-journal");
+    leave(tkx + "DB-sostituito-2026-01-01-000000.sqlite", "");
+    leave(copy + ".XyZ789.part");
+    leave(copy + ".XyZ789.part-wal");
+    // A lock of a program that is no longer running on this computer.
+    leave(copy + ".XyZ789.part.lock",
+          "999999999\ntkx\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const PartFile running(copy);
+
+    backupDatabase(drive.path(), copy);
+    restoreDatabaseFile(copy, drive.databasePath());
+
+    EXPECT_EQ(QDir(drive.path()).entryList({"copia.sqlite*"}, QDir::Files | QDir::Hidden),
+              (QStringList{"copia.sqlite", QFileInfo(running.name()).fileName(),
+                           QFileInfo(running.name()).fileName() + ".lock"}));
+    EXPECT_EQ(partsIn(tkx), QStringList{});
+    const QStringList kept = QDir(tkx).entryList({"DB-sostituito-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_GT(QFileInfo(tkx + kept.first()).size(), 0);
+}
