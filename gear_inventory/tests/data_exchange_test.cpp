@@ -343,6 +343,35 @@ TEST(GearCommandLine, AnAnswerThatStandardOutputRefusesFailsTheTask)
 }
 #endif
 
+#ifndef Q_OS_WIN
+// A folder, a pipe or a device given as the Access file is named as what it is, never as a
+// missing file; nothing is read from it and nothing waits on it.
+TEST(GearCommandLine, AnAccessFileThatIsNoFileIsNamedAsWhatItIs)
+{
+    TempDrive drive;
+    const QString pipe = drive.path() + "/tubo.mdb";
+    ASSERT_EQ(QProcess::execute("mkfifo", {pipe}), 0);
+    const QString special = "non è un file normale (una pipe, un dispositivo o un collegamento "
+                            "interrotto)";
+    const struct
+    {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"--access-tables", pipe}, special},
+        {{"--import-access", pipe}, special + ": " + pipe},
+        {{"--access-tables", drive.path()}, "è una cartella"},
+        {{"--import-access", "/dev/zero"}, special + ": /dev/zero"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProgramRun run = rodavo(drive, c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+    }
+}
+#endif
+
 // Files shaped to make a reader work or hold far more than their size: each task ends in
 // time (the test's own limit) and within a gigabyte of address space, with what the file
 // really holds or a refusal naming the damage.

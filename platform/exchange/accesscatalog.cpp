@@ -104,7 +104,7 @@ QList<quint32> Reader::usedPages(const Definition &definition) const
     QList<quint32> pages;
     const auto add = [&](quint64 number) {
         if (number >= m_pageCount)
-            truncated(number);
+            pastTheEnd(number, m_pageCount);
         if (number > 0)
             pages << quint32(number);
     };

@@ -1,6 +1,7 @@
 #include "platform/exchange/accessfile.h"
 
 #include "platform/exchange/accessreader.h"
+#include "platform/store/files.h"
 #include "platform/text/failure.h"
 
 #include <QFile>
@@ -34,8 +35,8 @@ QVariant importedValue(const QVariant &value, quint8 type)
 access::Reader openAccessFile(const QString &path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw Failure(QStringLiteral("file non trovato"));
+    if (const QString why = whyNotAFile(path); !why.isEmpty())
+        throw Failure(why);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("il file non si apre (accesso negato o file in uso)"));
     // Checked before anything is read: a larger file would take its size in memory.

@@ -20,10 +20,13 @@ namespace internal {
 }
 
 // A page that the file names lies past its end: the file was cut short.
-[[noreturn]] void truncated(quint64 page)
+// The file does not tell which of the two it is.
+[[noreturn]] void pastTheEnd(quint64 page, quint32 pageCount)
 {
-    throw Failure(QStringLiteral("il file è troncato (la pagina %1 è oltre la fine del file)")
-                      .arg(page));
+    throw Failure(QStringLiteral("il file è danneggiato o troncato a una pagina intera (la "
+                                 "pagina %1 è oltre la fine del file, che ne ha %2)")
+                      .arg(page)
+                      .arg(pageCount));
 }
 
 quint8 u8(QByteArrayView bytes, qsizetype at)
@@ -172,7 +175,7 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
 QByteArrayView Reader::page(quint32 number) const
 {
     if (number >= m_pageCount)
-        truncated(number);
+        pastTheEnd(number, m_pageCount);
     if (number == 0)
         damaged(QStringLiteral("pagina %1 fuori dal file").arg(number));
     return QByteArrayView(m_file).sliced(qsizetype(number) * m_pageSize, m_pageSize);

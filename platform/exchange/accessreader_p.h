@@ -11,8 +11,9 @@ namespace platform::access::internal {
 
 // Throws the Failure of a damaged file, naming the damage.
 [[noreturn]] void damaged(const QString &what);
-// Throws the Failure of a file cut short: a page that it names lies past its end.
-[[noreturn]] void truncated(quint64 page);
+// Throws the Failure of a page that the file names past its last one (of pageCount): the
+// file is damaged, or was cut at a page's end.
+[[noreturn]] void pastTheEnd(quint64 page, quint32 pageCount);
 
 // Little-endian numbers at a place in the bytes, and a part of the bytes: a place outside
 // them is damage, never a read past the end.

@@ -19,13 +19,13 @@ namespace {
 
 QString importFromCommandLine(const QString &driveFolder, const QString &file)
 {
-    if (!QFileInfo(file).isFile())
-        throw Failure(QStringLiteral("file non trovato: ") + shownPath(file));
+    if (const QString why = whyNotAFile(file); !why.isEmpty())
+        throw Failure(why + QStringLiteral(": ") + shownPath(file));
     const QString database = suiteDatabasePath(driveFolder);
     const QString shownDatabase = suiteDatabaseShownName(driveFolder);
     const AccessImport import =
         runAccessImport(QFileInfo(file).absoluteFilePath(), database,
-                        ImportRule::IntoEmptyTables, shownPath(file), 30000, QString(),
+                        ImportRule::IntoEmptyTables, shownPath(file), 0, QString(),
                         suiteServer(driveFolder));
     switch (import.outcome) {
     case AccessImport::Outcome::Imported:

@@ -102,6 +102,19 @@ void refuseUnlessFileTarget(const QString &target)
                   + QStringLiteral(": ") + shownPath(target));
 }
 
+QString whyNotAFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return {};
+    if (!info.exists() && !info.isSymLink())
+        return QStringLiteral("file non trovato");
+    if (info.isDir())
+        return QStringLiteral("è una cartella");
+    return QStringLiteral("non è un file normale (una pipe, un dispositivo o un collegamento "
+                          "interrotto)");
+}
+
 void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePath)
 {
     static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),

@@ -18,6 +18,10 @@ void refuseDatabaseFileAsTarget(const QString &target, const QString &databasePa
 // is not a regular file: a folder, a device, a pipe. Such a path is never replaced by a file.
 void refuseUnlessFileTarget(const QString &target);
 
+// Why path is not a file to read, in the user's words (missing, a folder, a pipe, a device or
+// a broken link); nothing for a regular file.
+QString whyNotAFile(const QString &path);
+
 // Whether path is the database file at databasePath, whatever the spelling of either.
 bool isSameFile(const QString &path, const QString &databasePath);
 

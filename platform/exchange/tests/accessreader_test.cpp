@@ -181,7 +181,8 @@ TEST(AccessReader, RefusesWhatItCannotReadAndSaysWhy)
         {"catalog overwritten", team.left(8192) + QByteArray(4096, 'x') + team.mid(12288),
          "il file è danneggiato (l'elenco delle tabelle non si legge)"},
         {"cut at a page, past the catalog's pages", accessTestBytes("large.mdb").left(60 * 4096),
-         "il file è troncato (la pagina 139 è oltre la fine del file)"},
+         "il file è danneggiato o troncato a una pagina intera (la pagina 139 è oltre la fine "
+         "del file, che ne ha 60)"},
         {"no container of the tables", noContainer,
          "il file è danneggiato (l'elenco delle tabelle non ha il contenitore Tables)"},
     };
