@@ -172,6 +172,19 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
         rc != SQLITE_OK) {
         refuse(failureText(rc), database);
     }
+    // A database file keeps its text in one encoding, and the engine attaches only a file of
+    // the same: the new file takes the copy's (a copy in UTF-16, made by another tool, is read
+    // as well as one in UTF-8).
+    QFile sourceFile(source);
+    const QByteArray header = sourceFile.open(QIODevice::ReadOnly) ? sourceFile.read(60)
+                                                                   : QByteArray();
+    sourceFile.close();
+    if (header.size() == 60 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        const char *encodings[] = {nullptr, nullptr, "PRAGMA encoding = 'UTF-16le'",
+                                   "PRAGMA encoding = 'UTF-16be'"};
+        if (const int encoding = quint8(header.at(59)); encoding == 2 || encoding == 3)
+            run(db, QString::fromLatin1(encodings[encoding]), database);
+    }
     ensureSchema(db, JournalMode::Rollback);
 
     // The file to restore is only read, also when a journal lies beside it.
@@ -209,6 +222,9 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
                                + ofPacks;
         if (sqlite3_exec(db, insert.toUtf8().constData(), nullptr, nullptr, nullptr)
             != SQLITE_OK) {
+            // A full disk is the new file's, beside the database, not the copy's.
+            if ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL)
+                refuse(failureText(SQLITE_FULL), database);
             refuse(QStringLiteral("le righe della tabella ") + table.name
                        + QStringLiteral(" non si possono riprendere (")
                        + failureText(sqlite3_extended_errcode(db),

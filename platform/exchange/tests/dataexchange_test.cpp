@@ -316,6 +316,42 @@ TEST(CsvExport, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
               (QStringList{"filler", "ingranaggi.csv"}));
 }
 
+// A restore onto a full disk names the database whose disk is full, never the copy that it
+// reads; the database and the copy stay as they were.
+TEST(Restore, AFullDiskNamesTheDatabaseNotTheCopy)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a small file system is mounted with Linux's mount";
+#endif
+    SKIP_ON_SERVER();
+    const testkit::SmallDisk mountPoint("200k");
+    if (!mountPoint.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    TempDrive drive;
+    // More than the engine keeps in memory: the disk fills while the rows are copied, before
+    // the commit.
+    drive.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+               " INSERT INTO Gears (D, M, T, QTY) SELECT i, '48', 'P', i FROM n");
+    const QString copy = drive.path() + "/copia.sqlite";
+    backupDatabase(drive.path(), copy);
+    const QByteArray before = fileContents(copy);
+    const QString database = mountPoint.path() + "/DB.sqlite";
+    {
+        Connection small;
+        small.openPath(database);
+        small.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (19, '48', 'P', 1)");
+    }
+
+    EXPECT_EQ(failureOf([&] { restoreDatabaseFile(copy, database); }),
+              "spazio su disco esaurito: " + QDir::toNativeSeparators(database));
+    EXPECT_EQ(fileContents(copy), before);
+    Connection small;
+    small.openPath(database);
+    Recordset gears;
+    gears.open("SELECT D FROM Gears", small);
+    EXPECT_EQ(gears.text("D"), "19");
+}
+
 // The packs' history with the export's rules: the table's columns and the pack's P and M, in
 // pack and date order; a backup and its restore carry it.
 TEST(CsvExport, ThePacksHistoryInPackAndDateOrder)

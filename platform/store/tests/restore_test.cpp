@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -306,3 +307,25 @@ TEST(Restore, TheDatabasesPermissionsStayWithItAndGoToItsCopies)
     EXPECT_EQ(mode(drive.path() + "/copia.sqlite"), shared);
 }
 #endif
+
+// A copy whose text is kept in UTF-16 (a database file made by another tool) is restored as
+// one in UTF-8 is, its texts whole.
+TEST(Restore, ACopyInUtf16IsRestored)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    const QString copy = drive.path() + "/utf16.sqlite";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA encoding = 'UTF-16le'; "
+                           "CREATE TABLE Gears (ID INTEGER PRIMARY KEY AUTOINCREMENT, D, M, T, "
+                           "QTY); CREATE TABLE Lipo (ID INTEGER PRIMARY KEY AUTOINCREMENT, M); "
+                           "INSERT INTO Gears (D, M, T, QTY) VALUES (19, '0,8 Ω', 'P', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    restoreDatabaseFile(copy, drive.databasePath());
+    EXPECT_EQ(drive.rows("SELECT D, M FROM Gears"), (QList<QStringList>{{"19", "0,8 Ω"}}));
+}
