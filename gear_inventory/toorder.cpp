@@ -61,8 +61,21 @@ QList<GearToOrder> readGearsToOrder(const QString &driveFolder)
          recordset.moveNext()) {
         const QString minimum = recordset.text(QStringLiteral("Min"));
         const GearRow gear = currentGear(recordset);
-        if (const std::optional<qint64> count = piecesToOrder(gear.qty, minimum))
-            gears.append({gear, minimum, *count});
+        if (const std::optional<qint64> count = piecesToOrder(gear.qty, minimum)) {
+            gears.append({gear, minimum, *count, {}});
+            continue;
+        }
+        // A value that no count can be made of is shown, never passed over in silence.
+        if (minimum.trimmed().isEmpty())
+            continue;
+        if (!platform::readWholeNumber(minimum)) {
+            gears.append({gear, minimum, 0,
+                          QStringLiteral("minimo \"%1\" non è un numero intero").arg(minimum)});
+        } else if (!gear.qty.trimmed().isEmpty() && !platform::readWholeNumber(gear.qty)) {
+            gears.append({gear, minimum, 0,
+                          QStringLiteral("QTY \"%1\" non è un numero intero (minimo %2)")
+                              .arg(gear.qty, minimum)});
+        }
     }
     return gears;
 }
@@ -74,6 +87,10 @@ QString toOrderText(const QList<GearToOrder> &gears)
     QString text;
     for (const GearToOrder &item : gears) {
         const GearRow &gear = item.gear;
+        if (!item.unread.isEmpty()) {
+            text += gearName(gear) + QStringLiteral(": da controllare, ") + item.unread + u'\n';
+            continue;
+        }
         text += gearName(gear) + QStringLiteral(": ") + pieces(item.pieces)
                 + QStringLiteral(" (a magazzino ")
                 + (gear.qty.trimmed().isEmpty() ? QStringLiteral("0") : gear.qty)
@@ -89,9 +106,10 @@ QList<QStringList> toOrderRecords(const QList<GearToOrder> &gears)
                                 QStringLiteral("Da ordinare")}};
     for (const GearToOrder &item : gears) {
         const GearRow &gear = item.gear;
-        records << QStringList{gear.id,  gear.t,       gear.m,
-                               gear.d,   gear.qty,     item.minimum,
-                               QString::number(item.pieces)};
+        const QString toOrder = item.unread.isEmpty()
+                                    ? QString::number(item.pieces)
+                                    : QStringLiteral("da controllare");
+        records << QStringList{gear.id, gear.t, gear.m, gear.d, gear.qty, item.minimum, toOrder};
     }
     return records;
 }

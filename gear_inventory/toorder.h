@@ -20,20 +20,24 @@ std::optional<qint64> piecesToOrder(const QString &qty, const QString &minimum);
 // A gear as people name it: "Pignone modulo 48, 19 denti".
 QString gearName(const GearRow &gear);
 
-// A gear below its minimum stock.
+// A gear below its minimum stock, or one with a minimum that cannot be compared: its QTY or
+// its minimum is a text that is not a whole number ("tre"), which unread says ("QTY \"tre\"
+// non è un numero intero (minimo 4)").
 struct GearToOrder
 {
     GearRow gear;
     QString minimum;
     qint64 pieces = 0;
+    QString unread;
 };
 
-// The gears below their minimum, by type, module and tooth count, read from the shared
-// database under driveFolder.
+// The gears below their minimum, and those whose stock cannot be compared with their minimum,
+// by type, module and tooth count, read from the shared database under driveFolder.
 QList<GearToOrder> readGearsToOrder(const QString &driveFolder);
 
 // The list as text, a line per gear ("Pignone modulo 48, 19 denti: 3 pezzi (a magazzino 1,
-// minimo 4)"), or a line saying that nothing is to be bought.
+// minimo 4)"; "…: da controllare, QTY \"tre\" non è un numero intero (minimo 4)"), or a
+// line saying that nothing is to be bought.
 QString toOrderText(const QList<GearToOrder> &gears);
 
 // The list as CSV records: a header, then a record per gear.

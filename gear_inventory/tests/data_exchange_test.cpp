@@ -276,11 +276,17 @@ TEST(GearCommandLine, ToOrderPrintsWhatTheWindowShows)
 
     drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', 1, 4), "
                "(90, '48', 'C', 5, 2), (35, '64', 'P', 0, 1), (36, '64', 'P', 3, 3), "
-               "(88, '0.6', 'C', NULL, 2)");
+               "(88, '0.6', 'C', NULL, 2), (21, '48', 'P', 'tre', 4), "
+               "(22, '48', 'P', 1, 'quattro')");
     run = rodavo(drive, {"--to-order"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // A text where a count should be is named, never passed over.
     EXPECT_EQ(run.out, "Corona modulo 0.6, 88 denti: 2 pezzi (a magazzino 0, minimo 2)\n"
                        "Pignone modulo 48, 19 denti: 3 pezzi (a magazzino 1, minimo 4)\n"
+                       "Pignone modulo 48, 21 denti: da controllare, QTY \"tre\" non è un "
+                       "numero intero (minimo 4)\n"
+                       "Pignone modulo 48, 22 denti: da controllare, minimo \"quattro\" non è "
+                       "un numero intero\n"
                        "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 1)");
     EXPECT_EQ(run.err, "");
 

@@ -4,6 +4,7 @@
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
 #include "platform/store/serverconnection.h"
+#include "platform/text/numbers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +43,7 @@ QList<QVariantList> rowsInLayout(const AccessTable &source, const TableLayout &l
 
     // A row with no value in any of the suite's columns is no record (Access gives every
     // record its ID); it is counted, not stored as an empty gear or pack.
+    const qsizetype idColumn = layout.columns.indexOf(QStringLiteral("ID"));
     QList<QVariantList> rows;
     for (const QVariantList &sourceRow : source.rows) {
         QVariantList row;
@@ -51,10 +53,24 @@ QList<QVariantList> rowsInLayout(const AccessTable &source, const TableLayout &l
             row << (column >= 0 ? sourceRow.value(column) : QVariant());
             empty = empty && row.last().isNull();
         }
-        if (empty)
+        if (empty) {
             ++summary.emptyRows;
-        else
-            rows << row;
+            continue;
+        }
+        // A text where the programs count (a quantity "tre") is kept as typed, and said.
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QString &column = layout.columns.at(i);
+            const QVariant &value = row.at(i);
+            if (value.isNull() || !keepsTypedText(layout, column)
+                || value.toString().trimmed().isEmpty()
+                || platform::readWholeNumber(value.toString())) {
+                continue;
+            }
+            summary.textsForNumbers << QStringLiteral("%1.%2 \"%3\" (ID %4)")
+                                           .arg(layout.name, column, value.toString(),
+                                                row.value(idColumn).toString());
+        }
+        rows << row;
     }
     return rows;
 }
@@ -196,7 +212,11 @@ QString importReport(const ImportSummary &summary, const QString &sourceName,
            + u'\n'
            + (summary.emptyRows > 0 ? QStringLiteral("Righe vuote, non importate: %1\n")
                                           .arg(summary.emptyRows)
-                                    : QString());
+                                    : QString())
+           + (summary.textsForNumbers.isEmpty()
+                  ? QString()
+                  : QStringLiteral("Testi al posto di numeri interi, importati come sono: ")
+                        + summary.textsForNumbers.join(QStringLiteral(", ")) + u'\n');
 }
 
 } // namespace platform

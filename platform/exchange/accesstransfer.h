@@ -29,6 +29,9 @@ struct ImportSummary
     QStringList missingTables;    // "Lipo": tables the Access file lacks, imported empty
     QStringList otherTables;      // tables of the Access file that are not the suite's
     qint64 emptyRows = 0;         // rows with no value in the suite's columns, left out
+    // Texts in a column of whole numbers ("Gears.QTY \"tre\" (ID 5)"), imported as they are:
+    // a program that counts with them cannot, and the report names them.
+    QStringList textsForNumbers;
 };
 
 class Connection;

@@ -1,4 +1,5 @@
 #include "platform/exchange/accessimport.h"
+#include "platform/exchange/accesstransfer.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/testkit/testing.h"
@@ -313,4 +314,31 @@ TEST(AccessImport, TheReportReplacesALinkAtItsName)
     QFile file(outside);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "da non toccare");
+}
+
+// A text where the programs count (a quantity "tre", a tooth count "2.5") comes in as it is,
+// and the import's report names each with its record, so that no count passes it over
+// unseen.
+TEST(AccessImport, TextsInWholeNumberColumnsComeAsTheyAreAndAreNamed)
+{
+    SKIP_ON_SERVER();
+    TempDrive drive;
+    AccessContents contents;
+    contents.tableNames = {"Gears", "Lipo"};
+    contents.tables = {{"Gears",
+                        {"ID", "D", "M", "T", "QTY"},
+                        {false, false, false, false, false},
+                        {{1, 19, "48", "P", "tre"}, {2, "2.5", "48", "P", 3}, {3, 20, "48", "P",
+                                                                                 " 4 "}}},
+                       {"Lipo", {"ID", "M"}, {false, false}, {}}};
+
+    const ImportSummary summary = importAccessContents(
+        contents, suiteDatabasePath(drive.path()), ImportRule::IntoEmptyTables);
+    EXPECT_EQ(summary.textsForNumbers,
+              (QStringList{"Gears.QTY \"tre\" (ID 1)", "Gears.D \"2.5\" (ID 2)"}));
+    EXPECT_TRUE(importReport(summary, "C:\\TKX\\DB.mdb", "DB.mdb", "DB.sqlite")
+                    .endsWith("Testi al posto di numeri interi, importati come sono: Gears.QTY "
+                              "\"tre\" (ID 1), Gears.D \"2.5\" (ID 2)\n"));
+    EXPECT_EQ(drive.rows("SELECT QTY FROM Gears ORDER BY ID"),
+              (QList<QStringList>{{"tre"}, {"3"}, {"4"}}));
 }
