@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/select.h>
+#include <sys/socket.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -446,6 +453,66 @@ QString refusal(const PGresult *result, const QString &place, const QString &sta
     return QStringLiteral("errore del database (") + engine + u')';
 }
 
+// How long a statement waits for the server to say anything before the server is taken for
+// gone: a network path that dropped, or a server that stopped, closes no connection, and a
+// window must not wait for TCP's own limit of many minutes. Rows that arrive in pieces start
+// the wait again with each piece; a lock is never waited for this long (lock_timeout).
+constexpr int silenceLimitMs = 10000;
+
+// Waits until the socket has something to read, at most ms; false when nothing came.
+bool waitForAnswer(int socket, int ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    return select(socket + 1, &readable, nullptr, nullptr, &limit) > 0;
+}
+
+// Runs one statement as PQexecParams does, but never waits for the server longer than
+// silenceLimitMs at a time. A server that stays silent is cut off: the connection is shut, so
+// that nothing uses it again, and the failure says that the server does not answer.
+PGresult *runBounded(pg_conn *conn, const QByteArray &sql, int count, const char *const *values)
+{
+    // A statement that cannot be sent gives the connection's own error, as a result.
+    if (!PQsendQueryParams(conn, sql.constData(), count, nullptr, values, nullptr, nullptr, 0))
+        return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+    PGresult *last = nullptr;
+    for (;;) {
+        while (PQisBusy(conn)) {
+            if (!waitForAnswer(PQsocket(conn), silenceLimitMs)) {
+                PQclear(last);
+#ifdef _WIN32
+                shutdown(PQsocket(conn), SD_BOTH);
+#else
+                shutdown(PQsocket(conn), SHUT_RDWR);
+#endif
+                PQconsumeInput(conn);
+                throw ConnectionLost(QStringLiteral("il server del database %1 non risponde "
+                                                    "(nessuna risposta in %2 secondi)")
+                                         .arg(placeOf(conn))
+                                         .arg(silenceLimitMs / 1000));
+            }
+            if (!PQconsumeInput(conn))
+                break;
+        }
+        PGresult *result = PQgetResult(conn);
+        if (!result)
+            break;
+        // As PQexecParams: the last result stands, an error before it included.
+        if (last && PQresultStatus(result) != PGRES_FATAL_ERROR
+            && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(last);
+        last = result;
+        if (PQstatus(conn) != CONNECTION_OK)
+            break;
+    }
+    return last ? last : PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+}
+
 // Sends one statement: the extended protocol that PQexecParams speaks takes one statement
 // only, so a second one in the text is refused by the server before anything runs.
 PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values = {})
@@ -473,8 +540,8 @@ PGresult *sendOne(pg_conn *conn, const QString &sql, const QVariantList &values 
                                "registrare"));
         pointers << texts.last().constData();
     }
-    PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
-                                    pointers.constData(), nullptr, nullptr, 0);
+    PGresult *result =
+        runBounded(conn, sql.toUtf8(), int(values.size()), pointers.constData());
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -741,8 +808,14 @@ void ServerConnection::ensureSchema()
             }
             execute(QStringLiteral("COMMIT"));
         } catch (...) {
-            if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-                PQclear(PQexec(m_conn, "ROLLBACK"));
+            // The failure that stopped the change is the one to tell.
+            if (PQstatus(m_conn) == CONNECTION_OK
+                && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+                try {
+                    PQclear(runBounded(m_conn, "ROLLBACK", 0, nullptr));
+                } catch (const ConnectionLost &) {
+                }
+            }
             throw;
         }
     }
@@ -854,10 +927,12 @@ bool ServerConnection::isAlive()
 {
     if (!isOpen())
         return false;
-    PGresult *result = PQexec(m_conn, "SELECT 1");
-    const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
-    PQclear(result);
-    return answered;
+    try {
+        PQclear(runBounded(m_conn, "SELECT 1", 0, nullptr));
+    } catch (const ConnectionLost &) {
+        return false;
+    }
+    return PQstatus(m_conn) == CONNECTION_OK;
 }
 
 bool ServerConnection::isReusable() const

@@ -537,3 +537,29 @@ TEST(LostAnswer, ARestoreKeepsTheCopyOfWhatItReplacedUnlessKnownNotDone)
         EXPECT_EQ(gears.text("D"), "19");
     }
 }
+
+// A server that stops answering without closing the connection (a network path that dropped,
+// a laptop that left the Wi-Fi): the statement fails after a bounded wait with a message that
+// says so, the connection is not used again, and once the server answers again the next
+// connection works.
+TEST(SilentServer, AStatementFailsAfterABoundedWaitAndTheNextConnectionWorks)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    testkit::FaultProxy proxy;
+    const QString throughProxy = database.connectionString(proxy.settings());
+    ServerConnection connection;
+    connection.open(throughProxy);
+    const QString place = connection.place();
+
+    proxy.setSilent(true);
+    EXPECT_EQ(failureOf([&] { connection.execute("UPDATE Gears SET QTY = '1'"); }),
+              "il server del database " + place + " non risponde (nessuna risposta in 10 "
+                                                  "secondi)");
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_FALSE(connection.isAlive());
+
+    proxy.setSilent(false);
+    connection.open(throughProxy);
+    EXPECT_EQ(connection.execute("UPDATE Gears SET QTY = '1'"), 0);
+}
