@@ -828,9 +828,20 @@ void ServerConnection::ensureSchema()
     }
 }
 
+PGresult *ServerConnection::send(const QString &sql, const QVariantList &values)
+{
+    try {
+        return sendOne(m_conn, sql, values);
+    } catch (const ConnectionLost &) {
+        // A connection that broke, or whose server went silent, is never used again.
+        close();
+        throw;
+    }
+}
+
 qint64 ServerConnection::execute(const QString &sql, const QVariantList &values)
 {
-    PGresult *result = sendOne(m_conn, sql, values);
+    PGresult *result = send(sql, values);
     const qint64 changed = QByteArray(PQcmdTuples(result)).toLongLong();
     PQclear(result);
     return changed;
@@ -843,7 +854,7 @@ QList<QList<std::optional<QString>>> ServerConnection::rows(const QString &sql)
 
 ServerRows ServerConnection::query(const QString &sql, const QVariantList &values)
 {
-    PGresult *result = sendOne(m_conn, sql, values);
+    PGresult *result = send(sql, values);
     ServerRows rows;
     const int rowCount = PQntuples(result);
     const int columnCount = PQnfields(result);
@@ -888,12 +899,12 @@ bool ServerConnection::recordOperation(const QString &key)
 
 void ServerConnection::commitRecorded(const QString &key)
 {
+    const QString where = place();
     try {
         execute(QStringLiteral("COMMIT"));
         return;
     } catch (const ConnectionLost &) {
     }
-    const QString where = place();
     ServerConnection asked;
     bool committed = false;
     try {
@@ -928,11 +939,14 @@ bool ServerConnection::isAlive()
     if (!isOpen())
         return false;
     try {
-        PQclear(runBounded(m_conn, "SELECT 1", 0, nullptr));
+        PGresult *result = runBounded(m_conn, "SELECT 1", 0, nullptr);
+        const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return answered;
     } catch (const ConnectionLost &) {
+        close();
         return false;
     }
-    return PQstatus(m_conn) == CONNECTION_OK;
 }
 
 bool ServerConnection::isReusable() const

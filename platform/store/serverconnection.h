@@ -11,6 +11,7 @@
 #include <optional>
 
 struct pg_conn;
+struct pg_result;
 
 namespace platform {
 
@@ -97,6 +98,8 @@ public:
 
 private:
     void connect(const QString &connectionString, int lockTimeoutMs, const QByteArray &more);
+    // Sends one statement; a connection lost on the way is closed.
+    pg_result *send(const QString &sql, const QVariantList &values);
     void ensureSchema();
 
     pg_conn *m_conn = nullptr;

@@ -278,8 +278,11 @@ void FaultProxy::run()
                 }
             }
         }
+        // Only the connections that were looked at: one taken just now waits for the next turn.
         std::size_t index = 1;
         for (Pair &pair : silent ? noPairs : pairs) {
+            if (index >= polled.size())
+                break;
             const short clientEvents = polled[index++].revents;
             const short serverEvents = polled[index++].revents;
             if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
