@@ -157,7 +157,8 @@ void Form1::connectEvents()
     platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
                             [this] { databaseChanged(); });
     new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
-                              [this](const QStringList &) { showChangesOfOthers(); }, this);
+                              [this](const QStringList &) { showChangesOfOthers(); }, m_label1,
+                              this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);

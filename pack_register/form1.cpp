@@ -162,7 +162,7 @@ void Form1::connectEvents()
                             [this] { databaseChanged(); });
     new platform::ChangeWatch(m_database, {QStringLiteral("lipo"), QStringLiteral("lipolog")},
                               [this](const QStringList &tables) { showChangesOfOthers(tables); },
-                              this);
+                              m_label1, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})
         platform::installKeyFilter(field, platform::isDigitKey);

@@ -360,6 +360,34 @@ TEST_F(TeamDatabase, ASaveRepeatedAfterALostAnswerNeverMakesASecondGear)
     EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "1");
 }
 
+// The server restarts: the window's listening connection goes, and the server refuses it a
+// moment. The window says that it does not follow the other computers (status and title);
+// once the server is back, the listener comes back by itself, the list shows what another
+// computer saved meanwhile, and the status says so.
+TEST_F(TeamDatabase, AfterTheServerRestartsTheListFollowsAgainByItself)
+{
+    platform::testkit::FaultProxy proxy;
+    platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
+    platform::ServerConnection().open(database.connectionString()); // the tables
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    gear_inventory::Form1 window(drive.path());
+    auto *list = window.findChild<QListWidget *>("List1");
+    ASSERT_EQ(list->count(), 1);
+    const QString title = window.windowTitle();
+
+    proxy.setRefusing(true);
+    proxy.cutAll();
+    EXPECT_TRUE(
+        waitFor([&] { return window.windowTitle() == title + platform::notFollowingTitle; }));
+    EXPECT_EQ(status(window), platform::notFollowingOthers);
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('30', '48', 'P', '1')");
+
+    proxy.setRefusing(false);
+    EXPECT_TRUE(waitFor([&] { return list->count() == 2; }));
+    EXPECT_EQ(status(window), platform::followingAgain);
+    EXPECT_EQ(window.windowTitle(), title);
+}
+
 namespace {
 
 // A gear on the server, picked in an open window.

@@ -62,6 +62,12 @@ QStringList DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
     return ofTables;
 }
 
+bool DatabaseSlots::reopenListener()
+{
+    m_presence.close();
+    return openPresence();
+}
+
 void DatabaseSlots::databaseChanged()
 {
     recordset = Recordset();

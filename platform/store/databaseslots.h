@@ -37,6 +37,9 @@ public:
     // counts as changed), or by the next openNew() where the server does not answer.
     int changeSocket() const;
     QStringList takeChangesOfOthers(const QStringList &tables);
+    // Opens the idle connection again after it was lost and could not be opened at once;
+    // whether it opened (and, on the server, listens).
+    bool reopenListener();
     // Runs each time openNew() opens a new idle connection on the server.
     void setListenerOpened(std::function<void()> opened) { m_listenerOpened = std::move(opened); }
     // Opens the recordset on query over the open connection, gives each row to onRow, then

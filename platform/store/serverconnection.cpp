@@ -662,11 +662,15 @@ void ServerConnection::connect(const QString &connectionString, int lockTimeoutM
     const QByteArray options =
         "-c lock_timeout=" + QByteArray::number(std::clamp(lockTimeoutMs, 1, maxLockWaitMs))
         + ' ' + optionsOf(expanded) + ' ' + valueSettings + ' ' + more;
-    const char *keywords[] = {"connect_timeout", "dbname", "options", "application_name",
+    // A network path that drops closes nothing: TCP's keepalives find the connection dead
+    // within about half a minute (the listening connection, which sends nothing, included),
+    // where the system's own default waits hours.
+    const char *keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "dbname", "options", "application_name",
                               nullptr};
     const QByteArray program = processName().toUtf8();
-    const char *values[] = {"10", expanded.constData(), options.constData(), program.constData(),
-                            nullptr};
+    const char *values[] = {"10", "10", "5", "3", expanded.constData(), options.constData(),
+                            program.constData(), nullptr};
     pg_conn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(QStringLiteral("memoria esaurita per la connessione al database"));

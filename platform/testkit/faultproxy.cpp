@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <utility>
 #include <list>
 #include <stdexcept>
 #include <vector>
@@ -162,6 +163,7 @@ struct FaultProxy::State
     qint64 cutAfter = -1;
     bool silent = false;
     bool refusing = false;
+    bool cuttingAll = false;
     int dropped = 0;
 };
 
@@ -226,6 +228,12 @@ void FaultProxy::setRefusing(bool refusing)
     m_state->refusing = refusing;
 }
 
+void FaultProxy::cutAll()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cuttingAll = true;
+}
+
 int FaultProxy::droppedAnswers() const
 {
     std::lock_guard lock(m_state->mutex);
@@ -243,6 +251,10 @@ void FaultProxy::run()
         {
             std::lock_guard lock(state.mutex);
             silent = state.silent;
+            if (std::exchange(state.cuttingAll, false)) {
+                for (Pair &pair : pairs)
+                    pair.closing = true;
+            }
         }
         std::vector<pollfd> polled;
         polled.push_back({state.listener, POLLIN, 0});
@@ -285,6 +297,8 @@ void FaultProxy::run()
                 break;
             const short clientEvents = polled[index++].revents;
             const short serverEvents = polled[index++].revents;
+            if (pair.closing)
+                continue;
             if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
                 const auto got = recv(pair.client, buffer, int(sizeof buffer), 0);
                 if (got <= 0) {
@@ -344,6 +358,8 @@ void FaultProxy::run()
                     pair.closing = true;
             }
         }
+        // Closed here rather than where found, so that a cut of all connections takes effect
+        // at once as well.
         for (auto pair = pairs.begin(); pair != pairs.end();) {
             if (!pair->closing) {
                 ++pair;

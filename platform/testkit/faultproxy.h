@@ -42,6 +42,8 @@ public:
     void setSilent(bool silent);
     // While refusing, each new connection is closed as soon as it comes.
     void setRefusing(bool refusing);
+    // Closes every connection open now on both sides, as a server that restarts does.
+    void cutAll();
     // How many answers the relay has lost so far.
     int droppedAnswers() const;
 

@@ -4,6 +4,10 @@
 #include "platform/ui/pickcombobox.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -18,11 +22,21 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
     });
 }
 
+namespace {
+
+constexpr int firstPauseMs = 1000;
+constexpr int longestPauseMs = 30000;
+
+} // namespace
+
 ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
-                         std::function<void(const QStringList &)> changed, QObject *parent)
+                         std::function<void(const QStringList &)> changed, QLabel *status,
+                         QWidget *parent)
     : QObject(parent), m_slots(database), m_tables(std::move(tables)),
-      m_changed(std::move(changed))
+      m_changed(std::move(changed)), m_status(status), m_retry(new QTimer(this))
 {
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &ChangeWatch::tryAgain);
     m_slots.setListenerOpened([this] { follow(); });
 }
 
@@ -38,6 +52,13 @@ void ChangeWatch::stop()
 void ChangeWatch::follow()
 {
     stop();
+    // A listener opened by the window's own next operation ends the waiting too.
+    if (m_retry->isActive() || m_pauseMs > 0) {
+        m_retry->stop();
+        m_pauseMs = 0;
+        QWidget *window = static_cast<QWidget *>(parent())->window();
+        window->setWindowTitle(window->windowTitle().remove(notFollowingTitle));
+    }
     const int socket = m_slots.changeSocket();
     if (socket < 0)
         return;
@@ -49,10 +70,36 @@ void ChangeWatch::arrived()
 {
     // A lost connection leaves the socket readable: the watch stops until the next open.
     const QStringList changed = m_slots.takeChangesOfOthers(m_tables);
-    if (m_slots.changeSocket() < 0)
+    if (m_slots.changeSocket() < 0) {
         stop();
+        lost();
+        return;
+    }
     if (!changed.isEmpty())
         m_changed(changed);
+}
+
+void ChangeWatch::lost()
+{
+    // Said where the user looks: the status now, the title for as long as it lasts.
+    QWidget *window = static_cast<QWidget *>(parent())->window();
+    if (!window->windowTitle().endsWith(notFollowingTitle))
+        window->setWindowTitle(window->windowTitle() + notFollowingTitle);
+    showStatus(m_status, notFollowingOthers);
+    m_pauseMs = firstPauseMs;
+    m_retry->start(m_pauseMs);
+}
+
+void ChangeWatch::tryAgain()
+{
+    if (!m_slots.reopenListener()) {
+        m_pauseMs = std::min(2 * m_pauseMs, longestPauseMs);
+        m_retry->start(m_pauseMs);
+        return;
+    }
+    // follow() has run and the title is whole again; changes may have come meanwhile.
+    m_changed(m_tables);
+    showStatus(m_status, followingAgain);
 }
 
 } // namespace platform

@@ -9,6 +9,8 @@
 
 class QLabel;
 class QSocketNotifier;
+class QTimer;
+class QWidget;
 
 namespace platform {
 
@@ -17,6 +19,14 @@ class PickComboBox;
 // The status of a window whose lists were read again after another computer's change.
 inline const QString changedByAnotherComputer =
     QStringLiteral("Un altro computer ha cambiato i dati: elenco aggiornato");
+// The status and the title's ending of a window that has lost the server's notices, and the
+// status once it follows again (its lists read again).
+inline const QString notFollowingOthers =
+    QStringLiteral("Il server non risponde: le modifiche degli altri computer non si vedono "
+                   "finché non torna (nuovi tentativi da soli)");
+inline const QString notFollowingTitle = QStringLiteral(" — non segue gli altri computer");
+inline const QString followingAgain =
+    QStringLiteral("Di nuovo collegato agli altri computer: elenco aggiornato");
 
 // The window's answer to another computer's change: relist() reads the lists again as the
 // window last filled them, as one operation whose failure goes into status; the text of the
@@ -27,24 +37,34 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
 // Reads a window's lists again when another program changes one of its tables on the team's
 // server, within moments and with no polling: the server notifies the window's idle
 // connection (DatabaseSlots), whose socket Qt's event loop watches. Nothing on the file.
+// When that connection is lost and the server does not take it back at once (a restart, a
+// network that dropped), the window says so in status and in its title, and the watch tries
+// again by itself, after a pause that grows from one second to half a minute; once back, the
+// lists are read again and status says so.
 class ChangeWatch : public QObject
 {
 public:
     // tables: the tables that the window shows, in lower case; changed() is given those that
-    // another program changed and reads them again.
+    // another program changed and reads them again. parent: the window.
     ChangeWatch(DatabaseSlots &database, QStringList tables,
-                std::function<void(const QStringList &tables)> changed, QObject *parent);
+                std::function<void(const QStringList &tables)> changed, QLabel *status,
+                QWidget *parent);
 
 private:
     // Watches the socket of the idle connection that the slots have now.
     void follow();
     void arrived();
     void stop();
+    void lost();
+    void tryAgain();
 
     DatabaseSlots &m_slots;
     QStringList m_tables;
     std::function<void(const QStringList &)> m_changed;
+    QLabel *m_status;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_retry = nullptr;
+    int m_pauseMs = 0;
 };
 
 } // namespace platform
