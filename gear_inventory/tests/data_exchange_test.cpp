@@ -186,12 +186,12 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
 TEST(GearCommandLine, QtsOwnOptionsPassAndUnknownOnesAreRefused)
 {
     TempDrive drive;
-    drive.exec("DELETE FROM Gears"); // the database that the export reads
     const QString csv = drive.path() + "/g.csv";
-    ProgramRun run = rodavo(drive, {"-platform", "offscreen", "-style", "fusion",
-                                    "-reverse", "--export-csv", csv});
+    ProgramRun run = rodavo(drive, {"-platform", "offscreen", "-style", "fusion", "-reverse",
+                                    "--access-tables",
+                                    platform::testkit::accessTestFile("team.mdb")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_TRUE(run.out.startsWith("Gears\t")) << run.out.toStdString();
     for (const QStringList &refused : {QStringList{"-bogus"}, QStringList{"--bogus"},
                                        QStringList{"-x", "--export-csv", csv}}) {
         run = rodavo(drive, refused);

@@ -598,9 +598,12 @@ TEST(DataFiles, TheNextRunRemovesWhatKilledRunsLeftAndNothingInUse)
     leave(tkx + "DB-sostituito-2026-01-01-000000.sqlite", "");
     leave(copy + ".XyZ789.part");
     leave(copy + ".XyZ789.part-wal");
-    // A lock of a program that is no longer running on this computer.
+#ifndef Q_OS_WIN
+    // A lock of a program that is no longer running on this computer, as Qt writes it on
+    // Linux (Windows keeps more in it).
     leave(copy + ".XyZ789.part.lock",
           "999999999\ntkx\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+#endif
     const PartFile running(copy);
 
     backupDatabase(drive.path(), copy);

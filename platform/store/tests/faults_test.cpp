@@ -177,7 +177,8 @@ TEST(Faults, AHeldWriteLockIsWaitedForAndNeverReadThrough)
                                     {drive.path(), "tenuto", "hold"});
     ASSERT_TRUE(platform::testkit::waitFor(
         [&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }));
-    ASSERT_EQ(holder.readLine(), "holding\n") << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), "holding")
+        << holder.readAllStandardError().toStdString();
     const QString busy = "il database è occupato da un altro programma";
 
     Connection reader;
