@@ -4,6 +4,7 @@
 #include "gear_inventory/form1.h"
 #include "gear_inventory/gears.h"
 #include "platform/store/database.h"
+#include "platform/store/restore.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
 #include "platform/testkit/faultproxy.h"
@@ -386,6 +387,37 @@ TEST_F(TeamDatabase, AfterTheServerRestartsTheListFollowsAgainByItself)
     EXPECT_TRUE(waitFor([&] { return list->count() == 2; }));
     EXPECT_EQ(status(window), platform::followingAgain);
     EXPECT_EQ(window.windowTitle(), title);
+}
+
+// A window that lost the server while a restore replaced its records (the restore may run
+// once no program is connected): when the server is back, the SAVE of the pick made before is
+// refused, saying what the record holds now, and never written over the restored record.
+TEST_F(TeamDatabase, AStaleWindowNeverSavesOverARestoreMadeMeanwhile)
+{
+    platform::testkit::FaultProxy proxy;
+    platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
+    platform::ServerConnection().open(database.connectionString()); // the tables
+    database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    const QString backup = platform::testkit::databaseFileWith(
+        drive.path() + "/copia.sqlite",
+        {"INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, '22', '48', 'P', '7')"});
+    gear_inventory::Form1 window(drive.path());
+    platform::testkit::pickItem(window.findChild<platform::PickComboBox *>("Combo1"), 0);
+    ASSERT_EQ(window.findChild<QLineEdit *>("Text4")->text(), "3");
+    window.findChild<QLineEdit *>("Text4")->setText("5");
+
+    proxy.setRefusing(true);
+    proxy.cutAll();
+    EXPECT_TRUE(
+        waitFor([&] { return window.windowTitle().endsWith(platform::notFollowingTitle); }));
+    platform::Connection::dropKeptServerConnection();
+    platform::restoreServerDatabase(backup, database.connectionString(), drive.path() + "/tenute");
+    proxy.setRefusing(false);
+
+    window.findChild<QPushButton *>("Command2")->click();
+    EXPECT_TRUE(status(window).startsWith("Non salvato: un altro computer ha cambiato"))
+        << status(window).toStdString();
+    EXPECT_EQ(database.exec("SELECT QTY FROM Gears WHERE ID = 1"), "7");
 }
 
 namespace {
