@@ -5,6 +5,7 @@
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/operation.h"
+#include "platform/ui/serverdialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ ToOrderWindow::ToOrderWindow(const QString &driveFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_driveFolder(driveFolder)
 {
     setObjectName(QStringLiteral("DaOrdinare"));
-    setWindowTitle(QStringLiteral("Da ordinare"));
+    setWindowTitle(platform::titleWithDatabase(QStringLiteral("Da ordinare"), driveFolder));
     setFixedSize(520, 300);
     m_text = placed(new QPlainTextEdit(this), "Testo", 8, 8, 504, 214);
     m_text->setReadOnly(true);

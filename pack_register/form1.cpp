@@ -489,8 +489,10 @@ void Form1::openHistory()
         });
         if (title.isEmpty())
             return showStatus(m_label1, messages::packVanished);
+        // Named with the database, as the main window is, so that no window shows one
+        // database's history while the title names another.
         auto *window = new HistoryWindow(
-            m_driveFolder, pack, title,
+            m_driveFolder, pack, platform::titleWithDatabase(title, m_driveFolder),
             [this](qint64 id, const QString &resistance, const QString &discharges) {
                 return savePackFromHistory(id, resistance, discharges);
             },

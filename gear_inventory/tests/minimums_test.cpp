@@ -6,6 +6,7 @@
 #include "platform/ui/fields.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/rowdelegate.h"
+#include "platform/ui/serverdialog.h"
 #include "platform/ui/datamenu.h"
 
 #include <QAction>
@@ -284,6 +285,8 @@ TEST_F(MinimumWindow, TheGearsToOrderAreShownCopiedAndSavedAsCsv)
     auto *toOrder = window->findChild<QWidget *>("DaOrdinare");
     ASSERT_NE(toOrder, nullptr);
     EXPECT_TRUE(toOrder->isVisible());
+    // On the server the title names its database, as the main window's does.
+    EXPECT_EQ(toOrder->windowTitle(), platform::titleWithDatabase("Da ordinare", drive.path()));
     const QString expected = "Pignone modulo 48, 19 denti: 1 pezzo (a magazzino 1, minimo 2)\n"
                              "Pignone modulo 64, 35 denti: 1 pezzo (a magazzino 0, minimo 1)\n";
     EXPECT_EQ(toOrder->findChild<QPlainTextEdit *>("Testo")->toPlainText(), expected);

@@ -9,6 +9,7 @@
 #include "platform/testkit/testing.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/livelists.h"
+#include "platform/ui/serverdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -160,7 +161,7 @@ protected:
         storico()->click();
         const auto windows = window->findChildren<HistoryWindow *>();
         for (HistoryWindow *history : windows) {
-            if (history->windowTitle().endsWith(model))
+            if (history->windowTitle().contains(QStringLiteral(" — ") + model))
                 return history;
         }
         ADD_FAILURE() << "no history window of " << model.toStdString();
@@ -199,7 +200,8 @@ TEST_F(PackHistory, TheButtonOpensOneWindowPerPickedPack)
 
     HistoryWindow *orion = openHistory("Orion");
     ASSERT_NE(orion, nullptr);
-    EXPECT_EQ(orion->windowTitle(), "Storico pacco 7 — Orion");
+    EXPECT_EQ(orion->windowTitle(),
+              platform::titleWithDatabase("Storico pacco 7 — Orion", drive.path()));
     EXPECT_FALSE(orion->isModal());
     EXPECT_EQ(openHistory("Orion"), orion);
     openHistory("Zeta");
