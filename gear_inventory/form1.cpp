@@ -156,6 +156,8 @@ void Form1::connectEvents()
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
     platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
                             [this] { databaseChanged(); });
+    m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
+                                              [this] { choiceChangedElsewhere(); }, this);
     new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
                               [this](const QStringList &) { showChangesOfOthers(); }, m_label1,
                               this);
@@ -193,10 +195,18 @@ void Form1::startUp()
 
 void Form1::databaseChanged()
 {
+    if (m_choiceWatch)
+        m_choiceWatch->followed();
     m_database.databaseChanged();
     clearRecordLists();
     m_combo1->setText(QString());
     startUp();
+}
+
+void Form1::choiceChangedElsewhere()
+{
+    databaseChanged();
+    showStatus(m_label1, platform::choiceChangedElsewhere(m_database.driveFolder()));
 }
 
 void Form1::showChangesOfOthers()

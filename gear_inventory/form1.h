@@ -2,6 +2,7 @@
 
 #include "platform/store/databaseslots.h"
 #include "platform/store/recordguard.h"
+#include "platform/ui/serverdialog.h"
 
 #include <QPointer>
 #include <QSet>
@@ -52,6 +53,8 @@ private:
     // The computer now uses another database ("Database della squadra…"): the window starts
     // on it as it does when it opens.
     void databaseChanged();
+    // The choice of database changed in another program: the window follows it and says so.
+    void choiceChangedElsewhere();
     // Another computer changed the gears on the team's server: the lists are read again as
     // the window last filled them, the fields and the pick left as they are.
     void showChangesOfOthers();
@@ -91,6 +94,7 @@ private:
     // The gear as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newGear;
+    platform::ChoiceWatch *m_choiceWatch = nullptr;
     // The statement and layout with which the lists were last filled, if they were.
     std::optional<std::pair<QString, Layout>> m_lastFill;
 

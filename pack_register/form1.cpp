@@ -160,6 +160,8 @@ void Form1::connectEvents()
     platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::packRecords);
     platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
                             [this] { databaseChanged(); });
+    m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
+                                              [this] { choiceChangedElsewhere(); }, this);
     new platform::ChangeWatch(m_database, {QStringLiteral("lipo"), QStringLiteral("lipolog")},
                               [this](const QStringList &tables) { showChangesOfOthers(tables); },
                               m_label1, this);
@@ -198,10 +200,24 @@ void Form1::startUp()
 
 void Form1::databaseChanged()
 {
+    if (m_choiceWatch)
+        m_choiceWatch->followed();
+    // A pack's history belongs to the database it was read from.
+    for (HistoryWindow *history : std::as_const(m_histories)) {
+        if (history)
+            history->close();
+    }
+    m_histories.clear();
     m_database.databaseChanged();
     clearRecordLists();
     m_combo1->setText(QString());
     startUp();
+}
+
+void Form1::choiceChangedElsewhere()
+{
+    databaseChanged();
+    showStatus(m_label1, platform::choiceChangedElsewhere(m_database.driveFolder()));
 }
 
 void Form1::showChangesOfOthers(const QStringList &tables)

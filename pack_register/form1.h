@@ -2,6 +2,7 @@
 
 #include "platform/store/databaseslots.h"
 #include "platform/store/recordguard.h"
+#include "platform/ui/serverdialog.h"
 
 #include <optional>
 
@@ -50,6 +51,8 @@ private:
     // The computer now uses another database ("Database della squadra…"): the window starts
     // on it as it does when it opens.
     void databaseChanged();
+    // The choice of database changed in another program: the window follows it and says so.
+    void choiceChangedElsewhere();
     // Another computer changed the packs or their histories (tables) on the team's server:
     // the lists are read again as the window last filled them, the open histories afresh,
     // the fields and the picks left as they are.
@@ -103,6 +106,7 @@ private:
     // The pack as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newPack;
+    platform::ChoiceWatch *m_choiceWatch = nullptr;
     // The statement with which the lists were last filled, if they were.
     QString m_lastFill;
     QString m_driveFolder;

@@ -420,6 +420,29 @@ TEST_F(TeamDatabase, AStaleWindowNeverSavesOverARestoreMadeMeanwhile)
     EXPECT_EQ(database.exec("SELECT QTY FROM Gears WHERE ID = 1"), "7");
 }
 
+// Another program (Celvane's dialog, a transfer) changes the computer's choice while this
+// window is open: the window follows it by itself, title and list together, and says so; and
+// back to the local file the same way.
+TEST_F(TeamDatabase, AChoiceMadeInAnotherProgramIsFollowed)
+{
+    drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
+    gear_inventory::Form1 window(drive.path());
+    auto *list = window.findChild<QListWidget *>("List1");
+    ASSERT_EQ(list->count(), 1);
+    const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
+
+    platform::chooseSuiteServer(drive.path(), database.connectionString());
+    EXPECT_TRUE(
+        waitFor([&] { return window.windowTitle() == "Rodavo v1.1 — database " + place; }));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(status(window), "Un altro programma ha cambiato il database di questo computer: "
+                              "ora si usa " + place);
+
+    platform::chooseSuiteServer(drive.path(), QString());
+    EXPECT_TRUE(waitFor([&] { return window.windowTitle() == "Rodavo v1.1"; }));
+    EXPECT_EQ(list->count(), 1);
+}
+
 namespace {
 
 // A gear on the server, picked in an open window.

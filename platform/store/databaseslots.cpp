@@ -70,6 +70,8 @@ bool DatabaseSlots::reopenListener()
 
 void DatabaseSlots::databaseChanged()
 {
+    if (m_listenerClosing)
+        m_listenerClosing();
     recordset = Recordset();
     connection = Connection();
     m_presence = Connection();

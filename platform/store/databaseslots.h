@@ -40,8 +40,13 @@ public:
     // Opens the idle connection again after it was lost and could not be opened at once;
     // whether it opened (and, on the server, listens).
     bool reopenListener();
-    // Runs each time openNew() opens a new idle connection on the server.
+    // Runs each time openNew() opens a new idle connection on the server; closed, before the
+    // idle connection goes with a change of database, so that nothing watches its socket.
     void setListenerOpened(std::function<void()> opened) { m_listenerOpened = std::move(opened); }
+    void setListenerClosing(std::function<void()> closing)
+    {
+        m_listenerClosing = std::move(closing);
+    }
     // Opens the recordset on query over the open connection, gives each row to onRow, then
     // closes the recordset and the connection.
     void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
@@ -54,6 +59,7 @@ private:
     Connection m_presence;
     PresenceMark m_mark;
     std::function<void()> m_listenerOpened;
+    std::function<void()> m_listenerClosing;
 };
 
 } // namespace platform

@@ -38,6 +38,13 @@ ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &ChangeWatch::tryAgain);
     m_slots.setListenerOpened([this] { follow(); });
+    // Another database: the old listener's socket is watched no more, and no wait for it
+    // goes on.
+    m_slots.setListenerClosing([this] {
+        stop();
+        m_retry->stop();
+        m_pauseMs = 0;
+    });
 }
 
 void ChangeWatch::stop()

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,60 @@ QString titleWithDatabase(const QString &title, const QString &driveFolder)
         // The window's start says why; the title only says that no database is in use.
         return title + QStringLiteral(" — impostazione del database da correggere");
     }
+}
+
+ChoiceWatch::ChoiceWatch(const QString &driveFolder, std::function<void()> changed,
+                         QObject *parent)
+    : QObject(parent), m_driveFolder(driveFolder), m_changed(std::move(changed)),
+      m_watcher(new QFileSystemWatcher(this)), m_followed(choice())
+{
+    // The setting is replaced whole (a new file moved over the old), which its folder sees;
+    // a folder that is not there yet is seen from the drive's.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ChoiceWatch::look);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ChoiceWatch::look);
+    watchPaths();
+}
+
+void ChoiceWatch::followed()
+{
+    m_followed = choice();
+}
+
+QString ChoiceWatch::choice() const
+{
+    try {
+        return suiteServer(m_driveFolder);
+    } catch (const Failure &failure) {
+        return QStringLiteral("\x01") + failure.description();
+    }
+}
+
+void ChoiceWatch::watchPaths()
+{
+    const QString setting = suiteServerSettingPath(m_driveFolder);
+    const QString folder = QFileInfo(setting).absolutePath();
+    for (const QString &path : {setting, folder, m_driveFolder}) {
+        if (QFileInfo::exists(path) && !m_watcher->files().contains(path)
+            && !m_watcher->directories().contains(path)) {
+            m_watcher->addPath(path);
+        }
+    }
+}
+
+void ChoiceWatch::look()
+{
+    watchPaths();
+    if (choice() == m_followed)
+        return;
+    m_changed();
+    followed();
+}
+
+QString choiceChangedElsewhere(const QString &driveFolder)
+{
+    return QStringLiteral("Un altro programma ha cambiato il database di questo computer: ora "
+                          "si usa ")
+           + suiteDatabaseShownName(driveFolder);
 }
 
 ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget *parent)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,6 +18,33 @@ namespace platform {
 // The window's title with the database it works on: the title alone for the local file,
 // "<title> — database <name> su <server>:<porta>" for the team's server.
 QString titleWithDatabase(const QString &title, const QString &driveFolder);
+
+// Follows the computer's choice of database while a window is open: when another program
+// (Rodavo's dialog while Celvane is open, a transfer) changes it, changed() runs, so that the
+// open programs change their titles and lists together and never show one database while the
+// data goes to another. The window calls followed() each time it has taken the choice as it
+// is now (its own dialog's change included), so that one change is followed once.
+class ChoiceWatch : public QObject
+{
+public:
+    ChoiceWatch(const QString &driveFolder, std::function<void()> changed, QObject *parent);
+    void followed();
+
+private:
+    // The choice as it is now: the server's string, nothing for the file, or a mark for a
+    // setting that cannot be read.
+    QString choice() const;
+    void look();
+    void watchPaths();
+
+    QString m_driveFolder;
+    std::function<void()> m_changed;
+    QFileSystemWatcher *m_watcher;
+    QString m_followed;
+};
+
+// The status of a window that followed a choice made in another program.
+QString choiceChangedElsewhere(const QString &driveFolder);
 
 // The team's server for this computer. Server, port, database, user and password;
 // "Prova la connessione" says what it found there. A server field that holds a connection
