@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform {
@@ -32,6 +33,9 @@ public:
 
 QTranslator *installQtTranslation(QCoreApplication &app)
 {
+    // Qt's widgets write dates, calendars, sizes and numbers by the default locale, which is
+    // the system's: on a system in another language the calendar would say "December".
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     // Installed first, asked last: Qt's own file answers whatever it knows.
     QCoreApplication::installTranslator(new MissingQtTexts(&app));
     QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),

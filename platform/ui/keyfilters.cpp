@@ -1,6 +1,8 @@
 #include "platform/ui/keyfilters.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -31,7 +33,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
-            const int code = typedCharacterCode(static_cast<QKeyEvent *>(event));
+            const auto *key = static_cast<QKeyEvent *>(event);
+            // The editing keys type nothing: select all, copy, cut, undo and redo work in
+            // every field (a Ctrl+A that did nothing let "7" join the "2" it was meant to
+            // replace). A paste types its text, which must pass as each typed key would.
+            for (const auto shortcut : {QKeySequence::SelectAll, QKeySequence::Copy,
+                                        QKeySequence::Cut, QKeySequence::Undo,
+                                        QKeySequence::Redo}) {
+                if (key->matches(shortcut))
+                    return QObject::eventFilter(watched, event);
+            }
+            if (key->matches(QKeySequence::Paste))
+                return !accepted(QGuiApplication::clipboard()->text());
+            const int code = typedCharacterCode(key);
             if (code != 0 && !m_accepts(code))
                 return true;
         }
@@ -39,6 +53,17 @@ protected:
     }
 
 private:
+    bool accepted(const QString &text) const
+    {
+        if (text.isEmpty())
+            return false;
+        for (const QChar character : text) {
+            if (!m_accepts(character.unicode()))
+                return false;
+        }
+        return true;
+    }
+
     std::function<bool(int)> m_accepts;
 };
 

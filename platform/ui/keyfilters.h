@@ -15,7 +15,9 @@ namespace platform {
 int typedCharacterCode(const QKeyEvent *event);
 
 // Drops every typed character whose code accepts() refuses, before the widget sees it. On a
-// combo box the filter also guards its edit field, which gets the keys sent to the box.
+// combo box the filter also guards its edit field, which gets the keys sent to the box. The
+// editing keys (select all, copy, cut, undo, redo) always work; a paste only of a text whose
+// every character accepts() takes.
 void installKeyFilter(QWidget *widget, std::function<bool(int code)> accepts);
 
 // Digits, Backspace (8) and Ctrl+X (24): the number fields' filter.

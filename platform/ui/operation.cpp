@@ -2,9 +2,70 @@
 
 #include "platform/text/failure.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace platform {
+
+namespace {
+
+constexpr char selectOnNextClick[] = "tkxSelectOnNextClick";
+
+// Selects a refused field's whole text at the next click into it, as the click that enters a
+// field does: the field keeps the focus after a refusal, so the click would only place the
+// cursor and what is typed next would run on after the refused text. Goes with the click, or
+// when the field loses the focus first.
+class SelectOnNextClick : public QObject
+{
+public:
+    explicit SelectOnNextClick(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        edit->installEventFilter(this);
+        edit->setProperty(selectOnNextClick, true);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_edit->selectAll();
+            done();
+        } else if (event->type() == QEvent::FocusOut) {
+            done();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void done()
+    {
+        m_edit->removeEventFilter(this);
+        m_edit->setProperty(selectOnNextClick, false);
+        deleteLater();
+    }
+
+    QLineEdit *m_edit;
+};
+
+// Gives a refused field the focus with its text selected, so that what is typed next
+// replaces it, also after a click into it.
+void focusRefused(QWidget *field)
+{
+    field->setFocus();
+    QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        edit = combo->lineEdit();
+    if (!edit)
+        return;
+    edit->selectAll();
+    // One at a time: a field refused twice before a click selects once.
+    if (!edit->property(selectOnNextClick).toBool())
+        new SelectOnNextClick(edit);
+}
+
+} // namespace
 
 void runOperation(const std::function<void(const QString &)> &onFailure,
                   const std::function<void()> &steps)
@@ -13,7 +74,7 @@ void runOperation(const std::function<void(const QString &)> &onFailure,
         steps();
     } catch (const Failure &failure) {
         if (auto *field = qobject_cast<QWidget *>(failure.field()))
-            field->setFocus();
+            focusRefused(field);
         onFailure(failure.description());
     } catch (const std::exception &error) {
         onFailure(QString::fromLocal8Bit(error.what()));
@@ -46,10 +107,11 @@ void showStatus(QLabel *status, const QString &text)
     writeStatus(status, text);
 }
 
+
 void refuseInput(QLabel *status, QWidget *field, const QString &message)
 {
     showStatus(status, message);
-    field->setFocus();
+    focusRefused(field);
 }
 
 void showFailure(QLabel *status, const QString &description)

@@ -24,7 +24,8 @@ void runOperation(QLabel *status, const std::function<void()> &steps);
 // message wider than the label shows whole as its tooltip.
 void showStatus(QLabel *status, const QString &text);
 
-// A refused input: writes the message into the status label and moves the focus to the field.
+// A refused input: writes the message into the status label and moves the focus to the field,
+// its text selected (also at the next click into it), so that what is typed next replaces it.
 void refuseInput(QLabel *status, QWidget *field, const QString &message);
 
 // Writes "Errore: " and the description into the status label, in red.

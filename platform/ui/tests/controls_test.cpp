@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -107,17 +108,41 @@ TEST(KeyFilters, DeleteWorksWhereBackspaceDoes)
     }
 }
 
-TEST(KeyFilters, CtrlXCutsAndOtherControlKeysAreDropped)
+// The editing keys work in a field that takes only digits: select all (then typing replaces
+// the text), cut, undo; a paste goes in only when the field would take each of its
+// characters typed. Other control keys type nothing.
+TEST(KeyFilters, EditingKeysWorkAndAPasteTakesOnlyWhatTheFieldTakes)
 {
     QLineEdit digits;
     installKeyFilter(&digits, isDigitKey);
+    digits.setText("2");
+    digits.setCursorPosition(1);
+    QTest::keyClick(&digits, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&digits, Qt::Key_7);
+    EXPECT_EQ(digits.text(), "7");
+    QTest::keyClick(&digits, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), "2");
+
     digits.setText("1234");
     digits.selectAll();
     QTest::keyClick(&digits, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(digits.text(), "");
-    QApplication::clipboard()->setText("99");
-    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier); // code 22: not let through
+    EXPECT_EQ(QApplication::clipboard()->text(), "1234");
+    QApplication::clipboard()->setText("9a");
+    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(digits.text(), "");
+    QApplication::clipboard()->setText("99");
+    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), "99");
+    QTest::keyClick(&digits, Qt::Key_B, Qt::ControlModifier); // code 2: typed nowhere
+    EXPECT_EQ(digits.text(), "99");
+
+    // A pick list takes no typing, so no paste either.
+    PickComboBox pickList;
+    installKeyFilter(&pickList, isPickListKey);
+    pickList.setText("12");
+    QTest::keyClick(pickList.lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pickList.text(), "12");
 }
 
 TEST(PickComboBox, AddingItemsKeepsTheText)
@@ -488,6 +513,11 @@ TEST(QtTranslation, StandardButtonsAndTheFileDialogSpeakItalian)
         texts << button->text();
     EXPECT_TRUE(texts.contains("Cerca in:")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("&Salva")) << texts.join('|').toStdString();
+    // Whatever the system's language: the calendar's month and days, a file's size.
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().monthName(12, QLocale::LongFormat), "dicembre");
+    EXPECT_EQ(calendar.locale().dayName(1, QLocale::ShortFormat), "lun");
+    EXPECT_EQ(QLocale().formattedDataSize(57), "57 byte");
     QCoreApplication::removeTranslator(translator);
     delete translator;
 }

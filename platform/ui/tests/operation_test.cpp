@@ -1,7 +1,10 @@
 #include "platform/store/connection.h"
 #include "platform/ui/operation.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +34,28 @@ TEST(Operation, AnyExceptionIsReportedToTheWindow)
     runOperation([&](const QString &d) { reported = d; },
                  [] { throw std::runtime_error("out of range"); });
     EXPECT_EQ(reported, "out of range");
+}
+
+// A refused field gets the focus with its text selected, and the next click into it (which
+// keeps the focus where it is) selects it again: what is typed next replaces the refused text
+// instead of running on after it.
+TEST(Operation, ARefusedFieldsTextIsReplacedByWhatIsTypedNext)
+{
+    QWidget window;
+    QLabel status(&window);
+    QLineEdit date(&window);
+    date.setGeometry(0, 0, 200, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    date.setText("31/02/2026");
+    refuseInput(&status, &date, "Data non valida");
+    EXPECT_EQ(date.selectedText(), "31/02/2026");
+    QTest::mouseClick(&date, Qt::LeftButton, {}, QPoint(date.width() - 4, date.height() / 2));
+    QTest::keyClicks(&date, "14/12/2026");
+    EXPECT_EQ(date.text(), "14/12/2026");
+
+    // Only the first click: a second one places the cursor as usual.
+    QTest::mouseClick(&date, Qt::LeftButton, {}, QPoint(date.width() - 4, date.height() / 2));
+    QTest::keyClicks(&date, "7");
+    EXPECT_EQ(date.text(), "14/12/20267");
 }
