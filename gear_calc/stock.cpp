@@ -37,9 +37,11 @@ std::optional<qint64> wholeNumber(const QVariant &value)
     }
 }
 
+// A stock that could not be read: said as such, never as an empty stock (a server that does
+// not answer is no sign that the team has no gears).
 [[noreturn]] void noStockBecause(const QString &reason)
 {
-    throw platform::Failure(noStock + QStringLiteral(": ") + reason);
+    throw platform::Failure(QStringLiteral("Magazzino non letto: ") + reason);
 }
 
 } // namespace

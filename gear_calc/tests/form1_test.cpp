@@ -375,18 +375,22 @@ TEST_F(StockSearchWindow, WithoutAStockTheListStaysEmptyAndNothingIsCreatedOrWri
     };
     const Case cases[] = {
         {"no database", [] {},
-         "Nessun ingranaggio a magazzino: file non trovato " + path},
+         "Magazzino non letto: file non trovato " + path},
         {"no gear with a quantity", [&] { drive.exec("INSERT INTO Gears (D, M, T, QTY) "
                                                      "VALUES (19, '48', 'P', 0)"); },
          "Nessun ingranaggio a magazzino in " + path},
         {"no Gears table", [&] { drive.exec("DROP TABLE Gears"); },
-         "Nessun ingranaggio a magazzino: nessuna tabella Gears in " + path},
+         "Magazzino non letto: nessuna tabella Gears in " + path},
         {"not a database", [&] {
              QFile file(drive.databasePath());
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write(QByteArray(4096, 'x'));
          },
-         "Nessun ingranaggio a magazzino: il file non è un database: " + path},
+         "Magazzino non letto: il file non è un database: " + path},
+        // Read from the team's server, which does not answer: never called an empty stock.
+        {"a server that does not answer",
+         [&] { platform::chooseSuiteServer(drive.path(), "host=127.0.0.1 port=1 dbname=tkx"); },
+         "Magazzino non letto: il server del database non risponde: tkx su 127.0.0.1:1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
