@@ -177,10 +177,20 @@ void Form1::connectEvents()
     connect(m_command5, &QPushButton::clicked, this, &QWidget::close);
     connect(m_command6, &QPushButton::clicked, this, &Form1::toggleGraph);
     connect(m_command7, &QPushButton::clicked, this, &Form1::openHistory);
-    // The history is a pack's: it opens while the picker holds one of its items.
-    connect(m_combo1, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        m_command7->setEnabled(!text.isEmpty() && m_combo1->findText(text) >= 0);
-    });
+    connect(m_combo1, &QComboBox::editTextChanged, this, &Form1::historyFollowsPick);
+}
+
+void Form1::historyFollowsPick()
+{
+    // The history is a pack's: it opens while the picker holds one of its items, or the
+    // item of a pack that is still listed under its number (another computer may have changed
+    // the pack since the pick, whose text then stays as the user picked it).
+    const QString text = m_combo1->text();
+    const QString number = text.section(u' ', 0, 0) + u' ';
+    m_command7->setEnabled(!text.isEmpty()
+                           && (m_combo1->findText(text) >= 0
+                               || (text.contains(u' ')
+                                   && m_combo1->findText(number, Qt::MatchStartsWith) >= 0)));
 }
 
 void Form1::startUp()
@@ -237,6 +247,7 @@ void Form1::showChangesOfOthers(const QStringList &tables)
             listPacks(lastFill);
         }
     });
+    historyFollowsPick();
 }
 
 void Form1::selectPack()

@@ -53,6 +53,8 @@ private:
     void databaseChanged();
     // The choice of database changed in another program: the window follows it and says so.
     void choiceChangedElsewhere();
+    // "Storico" is there for the pack that the picker holds.
+    void historyFollowsPick();
     // Another computer changed the packs or their histories (tables) on the team's server:
     // the lists are read again as the window last filled them, the open histories afresh,
     // the fields and the picks left as they are.

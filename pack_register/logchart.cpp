@@ -21,13 +21,17 @@ QString label(double value)
 
 ChartAxis valueAxis(const QList<LogPoint> &points, double reference)
 {
-    if (points.isEmpty())
-        return {};
-    auto [lowest, highest] = std::minmax_element(
-        points.begin(), points.end(),
-        [](const LogPoint &a, const LogPoint &b) { return a.value < b.value; });
-    const double low = std::min(0.0, lowest->value);
-    double high = std::max({highest->value, reference, 0.0});
+    // A history with nothing to draw yet still has the pack's own scale (its rated
+    // capacity, its resistance to replace at), not a bare 0 to 1.
+    double low = 0.0;
+    double high = std::max(reference, 0.0);
+    if (!points.isEmpty()) {
+        auto [lowest, highest] = std::minmax_element(
+            points.begin(), points.end(),
+            [](const LogPoint &a, const LogPoint &b) { return a.value < b.value; });
+        low = std::min(low, lowest->value);
+        high = std::max(high, highest->value);
+    }
     if (high - low < 1e-9)
         high = low + 1.0;
     // Steps of 1, 2 or 5 times a power of ten, about five of them.

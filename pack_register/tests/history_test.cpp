@@ -72,6 +72,8 @@ TEST(PackHistoryChart, AxesStartAtZeroAndReachTheReference)
         {"a value above the reference", {4.2, 5.3}, 4.5, 0, 6},
         {"no reference", {3.0}, 0, 0, 3},
         {"a stored negative value", {-1.0, 2.0}, 0, -1, 2},
+        {"nothing logged yet: the pack's rated capacity", {}, 5000, 0, 5000},
+        {"nothing logged and no reference", {}, 0, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -466,6 +468,27 @@ TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
     ASSERT_TRUE(platform::testkit::waitFor([&] { return table->model()->rowCount() == 0; }));
     EXPECT_EQ(status(history), "Il pacco non esiste più: è stato eliminato");
     EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), platform::changedByAnotherComputer);
+}
+#endif
+
+#ifdef TKX_WITH_SERVER
+// Another computer changes the picked pack: the pick keeps the text the user picked, and
+// "Storico" stays there for that pack.
+TEST_F(PackHistory, StoricoStaysForAPickedPackThatAnotherComputerChanged)
+{
+    if (!platform::testkit::testsOnServer())
+        GTEST_SKIP() << "a test of the team's server";
+    pick("Orion");
+    const QString picked = in<QComboBox>(window.get(), "Combo1")->currentText();
+    drive.execFromAnotherComputer("UPDATE Lipo SET A = '5200' WHERE M = 'Orion'");
+    ASSERT_TRUE(platform::testkit::waitFor([&] {
+        return in<QLabel>(window.get(), "Label1")->text() == platform::changedByAnotherComputer;
+    }));
+    EXPECT_EQ(in<QComboBox>(window.get(), "Combo1")->currentText(), picked);
+    EXPECT_EQ(in<QComboBox>(window.get(), "Combo1")->findText(picked), -1);
+    EXPECT_TRUE(storico()->isEnabled());
+    storico()->click();
+    EXPECT_EQ(window->findChildren<HistoryWindow *>().size(), 1);
 }
 #endif
 
