@@ -6,12 +6,15 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolTip>
 
 namespace platform {
 
 namespace {
 
 constexpr char selectOnNextClick[] = "tkxSelectOnNextClick";
+constexpr char wholeMessageOnClick[] = "tkxWholeMessageOnClick";
 
 // Selects a refused field's whole text at the next click into it, as the click that enters a
 // field does: the field keeps the focus after a refusal, so the click would only place the
@@ -92,11 +95,36 @@ void runOperation(QLabel *status, const std::function<void()> &steps)
 namespace {
 
 // Writes a message; one wider than the label also becomes its tooltip, so it reads whole.
+// A click on a status line whose message is wider than the line shows the whole message at
+// once, where the tooltip would need the pointer to rest: the part that matters is often the
+// end ("… Le modifiche non sono state salvate").
+class WholeMessageOnClick : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *status = static_cast<QLabel *>(watched);
+        if (event->type() == QEvent::MouseButtonRelease && !status->toolTip().isEmpty()) {
+            const auto *click = static_cast<QMouseEvent *>(event);
+            QToolTip::showText(click->globalPosition().toPoint(), status->toolTip(), status);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void writeStatus(QLabel *status, const QString &text)
 {
     status->setText(text);
     const int width = status->fontMetrics().horizontalAdvance(text);
     status->setToolTip(width > status->contentsRect().width() ? text : QString());
+    if (!status->property(wholeMessageOnClick).toBool()) {
+        status->installEventFilter(new WholeMessageOnClick(status));
+        status->setProperty(wholeMessageOnClick, true);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,26 @@ TEST(Operation, ARefusedFieldsTextIsReplacedByWhatIsTypedNext)
     QTest::mouseClick(&date, Qt::LeftButton, {}, QPoint(date.width() - 4, date.height() / 2));
     QTest::keyClicks(&date, "7");
     EXPECT_EQ(date.text(), "14/12/20267");
+}
+
+// A message wider than its status line is cut on screen; one click on the line shows it whole
+// at once, the part that matters at its end included.
+TEST(Operation, AClickOnACutStatusShowsTheWholeMessage)
+{
+    QWidget window;
+    QLabel status(&window);
+    status.setGeometry(0, 0, 120, 20);
+    window.show();
+    const QString message = "Il record scelto non esiste più: è stato eliminato. Le modifiche "
+                            "non sono state salvate";
+    showStatus(&status, message);
+    EXPECT_EQ(status.text(), message);
+    QTest::mouseClick(&status, Qt::LeftButton);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), message);
+    QToolTip::hideText();
+
+    // A message that fits needs no click.
+    showStatus(&status, "Salvato");
+    EXPECT_TRUE(status.toolTip().isEmpty());
 }
