@@ -22,7 +22,10 @@ QString label(double value)
 ChartAxis valueAxis(const QList<LogPoint> &points, double reference)
 {
     // A history with nothing to draw yet still has the pack's own scale (its rated
-    // capacity, its resistance to replace at), not a bare 0 to 1.
+    // capacity, its resistance to replace at), not a bare 0 to 1; without one either, the
+    // bare axis stays, with no steps to draw.
+    if (points.isEmpty() && reference <= 0)
+        return {};
     double low = 0.0;
     double high = std::max(reference, 0.0);
     if (!points.isEmpty()) {
