@@ -169,6 +169,10 @@ QString withSqliteOrder(const QString &sql)
 
 namespace engine {
 
+// The highest parameter number that SQLite takes (SQLITE_MAX_VARIABLE_NUMBER); the server
+// takes more.
+constexpr int maxParameterNumber = 32766;
+
 BoundStatement withTextsBound(const QString &sql)
 {
     static const QRegularExpression change(
@@ -189,6 +193,11 @@ BoundStatement withTextsBound(const QString &sql)
             highest = std::max(highest, number);
             return u'?' + QString::number(number);
         });
+    // A parameter number past what either engine takes is refused by the engine with the
+    // statement as it stands; the texts' numbers after it would be as far out of range (and
+    // the server's list of values as long).
+    if (highest > maxParameterNumber)
+        return bound;
     bound.firstText = highest + 1;
     // The quoted texts, found as ownWords() finds them: what the quotes enclose, a doubled
     // quote standing for one. A quote after a letter or digit (X'0A', E'…') begins another

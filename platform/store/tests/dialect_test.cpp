@@ -66,6 +66,10 @@ TEST(ServerDialect, QuotedTextsTravelAsValues)
          "SELECT ID FROM Lipo WHERE M ILIKE $1 ESCAPE '' ORDER BY ID", {"Zeta%"}},
         // A statement that takes no values stays whole.
         {"CREATE TABLE t (a TEXT DEFAULT 'x')", "CREATE TABLE t (a TEXT DEFAULT 'x')", {}},
+        // A parameter number past the engines' range is theirs to refuse: no list of a
+        // hundred million values is made for the texts after it.
+        {"SELECT ?99999999 FROM Gears WHERE M = 'x'",
+         "SELECT $99999999 FROM Gears WHERE M = 'x' ORDER BY ID", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
