@@ -148,12 +148,19 @@ void refuseUnlessAFile(const QString &source)
     const QFileInfo info(source);
     if (!info.exists() && !info.isSymLink())
         refuse(QStringLiteral("file non trovato"), source);
-    if (info.isDir())
-        refuse(QStringLiteral("è una cartella, non un file di backup"), source);
-    if (!info.isFile())
-        refuse(QStringLiteral("non è un file normale (una pipe, un dispositivo o un collegamento "
-                              "interrotto), non un file di backup"),
-               source);
+    if (const QString why = whyNotAFile(source); !why.isEmpty())
+        refuse(why + QStringLiteral(", non un file di backup"), source);
+}
+
+// The first hundred bytes of a database file, which say its page size, journal mode and text
+// encoding; nothing for a file that does not begin as one.
+QByteArray databaseHeader(const QString &path)
+{
+    QFile file(path);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+    return header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+               ? header
+               : QByteArray();
 }
 
 QStringList buildFromRows(const QString &source, const QString &part, const QString &database)
@@ -175,11 +182,7 @@ QStringList buildFromRows(const QString &source, const QString &part, const QStr
     // A database file keeps its text in one encoding, and the engine attaches only a file of
     // the same: the new file takes the copy's (a copy in UTF-16, made by another tool, is read
     // as well as one in UTF-8).
-    QFile sourceFile(source);
-    const QByteArray header = sourceFile.open(QIODevice::ReadOnly) ? sourceFile.read(60)
-                                                                   : QByteArray();
-    sourceFile.close();
-    if (header.size() == 60 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+    if (const QByteArray header = databaseHeader(source); !header.isEmpty()) {
         const char *encodings[] = {nullptr, nullptr, "PRAGMA encoding = 'UTF-16le'",
                                    "PRAGMA encoding = 'UTF-16be'"};
         if (const int encoding = quint8(header.at(59)); encoding == 2 || encoding == 3)
@@ -321,11 +324,9 @@ void waitForOtherWriters(const QString &target, const QString &databasePath)
 {
     // A sound header whose write version is 1 (2 is WAL mode); a damaged file is set aside
     // untouched, its log with it.
-    QFile file(target);
-    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(19) : QByteArray();
-    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")) || header.at(18) != 1)
+    const QByteArray header = databaseHeader(target);
+    if (header.isEmpty() || header.at(18) != 1)
         return;
-    file.close();
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE,
                              nullptr);
@@ -375,9 +376,8 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
     RestoreOutcome outcome;
     PartFile part(target);
     outcome.leftOut = buildFromRows(source, part.name(), databasePath);
-    if (QFileInfo::exists(target))
-        waitForOtherWriters(target, databasePath);
     if (QFileInfo::exists(target)) {
+        waitForOtherWriters(target, databasePath);
         takeModeOf(part.name(), target);
         outcome.kept = keepReplaced(target, databasePath);
     }
