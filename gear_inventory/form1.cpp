@@ -216,7 +216,7 @@ void Form1::showChangesOfOthers()
         clearRecordLists();
         if (lastFill) {
             m_database.openNew();
-            listGears(lastFill->first, lastFill->second);
+            listGears(lastFill->query, lastFill->layout, lastFill->emptyNote);
         }
         followStock();
     });
@@ -389,7 +389,8 @@ void Form1::find()
             // Spur gears of module 0.4 have always been listed in the full-list layout.
             const bool fullList = type == QLatin1String("C") && module == QLatin1String("0.4");
             listGears(statements::gearsOf(module, type),
-                      fullList ? Layout::FullList : Layout::Filtered);
+                      fullList ? Layout::FullList : Layout::Filtered,
+                      messages::emptyFilteredList(type, module));
             showStatus(m_label1, listTitle(type, module));
         }
     });
@@ -411,8 +412,10 @@ void Form1::relist()
             continue;
         emptyEditFields();
         const QString module = checkedModule();
-        if (!module.isEmpty())
-            listGears(statements::gearsOf(module, type), Layout::Filtered);
+        if (!module.isEmpty()) {
+            listGears(statements::gearsOf(module, type), Layout::Filtered,
+                      messages::emptyFilteredList(type, module));
+        }
     }
 }
 
@@ -498,6 +501,7 @@ void Form1::clearRecordLists()
 {
     m_combo1->clear();
     m_list1->clear();
+    platform::setEmptyListNote(m_list1, QString());
     m_lastFill.reset();
 }
 
@@ -518,9 +522,10 @@ QString Form1::checkedModule() const
     return {};
 }
 
-void Form1::listGears(const QString &query, Layout layout)
+void Form1::listGears(const QString &query, Layout layout, const QString &emptyNote)
 {
-    m_lastFill = {query, layout};
+    m_lastFill = ListFill{query, layout, emptyNote};
+    platform::setEmptyListNote(m_list1, emptyNote);
     platform::RecordLists lists(m_combo1, m_list1);
     // A statement that reads every column brings each gear's minimum with it; the others
     // leave the marks to a statement of their own. The place of Min: -1 when it is not read.

@@ -84,7 +84,9 @@ private:
     // The module options with the module that each stands for.
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
-    void listGears(const QString &query, Layout layout);
+    // emptyNote: what the list says when the statement finds no gear (the filter that it
+    // applies); none for a list of every gear.
+    void listGears(const QString &query, Layout layout, const QString &emptyNote = {});
     // The IDs of the gears below their minimum stock.
     QSet<qint64> gearsToOrder();
     // Reads the window of the gears to order again if it is open, as the lists change.
@@ -95,8 +97,14 @@ private:
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newGear;
     platform::ChoiceWatch *m_choiceWatch = nullptr;
-    // The statement and layout with which the lists were last filled, if they were.
-    std::optional<std::pair<QString, Layout>> m_lastFill;
+    // How the lists were last filled, if they were.
+    struct ListFill
+    {
+        QString query;
+        Layout layout;
+        QString emptyNote;
+    };
+    std::optional<ListFill> m_lastFill;
 
     QListWidget *m_list1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

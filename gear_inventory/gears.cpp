@@ -134,4 +134,11 @@ QString messages::minimumChangedMeanwhile(const std::optional<QString> &now)
         .arg(now.value_or(QStringLiteral("nessuna")));
 }
 
+QString messages::emptyFilteredList(const QString &type, const QString &module)
+{
+    return listTitle(type, module)
+           + QStringLiteral(": nessun ingranaggio.\nL'elenco mostra solo questo tipo e modulo:\n"
+                            "LOAD ALL mostra tutto il magazzino.");
+}
+
 } // namespace gear_inventory

@@ -103,6 +103,9 @@ QString gearChangedOnSave(const QList<std::optional<QString>> &now);
 // A minimum that another program changed while the dialog stood open: what it is now (no
 // value: none), before the gear's name; nothing was written.
 QString minimumChangedMeanwhile(const std::optional<QString> &now);
+// What an empty list of one type and module says in its own area: which filter left it
+// empty, and how to see every gear.
+QString emptyFilteredList(const QString &type, const QString &module);
 } // namespace messages
 
 } // namespace gear_inventory

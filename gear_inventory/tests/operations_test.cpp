@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace gear_inventory;
+using platform::testkit::emptyListNote;
 using platform::testkit::itemsOf;
 using platform::testkit::pickItem;
 using platform::testkit::RecordedStatements;
@@ -156,6 +157,12 @@ TEST_F(GearOperations, FindListsOneTypeAndModuleByToothCount)
             EXPECT_EQ(itemsOf(combo1()), pickerItems);
             EXPECT_EQ(itemsOf(list1()), listItems);
             EXPECT_EQ(status(), c.title);
+            // An empty list says which filter emptied it; a list with rows says nothing.
+            EXPECT_EQ(emptyListNote(list1()),
+                      c.rows.isEmpty() ? c.title + ": nessun ingranaggio.\nL'elenco mostra solo "
+                                                   "questo tipo e modulo:\nLOAD ALL mostra tutto "
+                                                   "il magazzino."
+                                       : QString());
         }
         EXPECT_EQ(combo1()->currentText(), "");
         EXPECT_EQ(fields(), (QStringList{"5", "48", "P", "7"}));
@@ -345,6 +352,15 @@ TEST_F(GearOperations, DeleteRemovesThePickedRecordAndListsWhatIsLeftOfItsKind)
     EXPECT_EQ(combo1()->count(), 0);
     EXPECT_EQ(list1()->count(), 0);
     EXPECT_EQ(status(), "Record Eliminato");
+    EXPECT_TRUE(emptyListNote(list1()).startsWith("Lista Pignioni Modulo 48: nessun ingranaggio"));
+    // A full list says nothing of a filter, whatever it holds.
+    click("Command1");
+    EXPECT_GT(list1()->count(), 0);
+    EXPECT_EQ(emptyListNote(list1()), "");
+    drive.exec("DELETE FROM Gears");
+    click("Command1");
+    EXPECT_EQ(list1()->count(), 0);
+    EXPECT_EQ(emptyListNote(list1()), "");
 }
 
 TEST_F(GearOperations, RecordsWithLargeIdsCanBePickedSavedAndDeleted)

@@ -331,6 +331,12 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
                                     "'2'); DELETE FROM Gears WHERE D = '22'");
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
 
+    // Its last pinion of module 48 gone, the list says which filter leaves it empty.
+    database.exec(anotherComputer + "DELETE FROM Gears WHERE T = 'P'");
+    ASSERT_TRUE(waitFor([&] { return list->count() == 0; }));
+    EXPECT_TRUE(platform::testkit::emptyListNote(list).startsWith(
+        "Lista Pignioni Modulo 48: nessun ingranaggio."));
+
     // The window's own save is not another computer's (the notices' own test shows, in the
     // order of the server's commits, that its notice is never taken for another's).
     window.findChild<QPushButton *>("Command4")->click(); // CLEAR

@@ -272,6 +272,12 @@ QStringList itemsOf(const QListWidget *list)
     return items;
 }
 
+QString emptyListNote(const QListWidget *list)
+{
+    const auto *note = list->viewport()->findChild<QLabel *>(QStringLiteral("EmptyListNote"));
+    return note && note->isVisibleTo(list) ? note->text() : QString();
+}
+
 void expectCaptions(const QWidget &window,
                     const std::initializer_list<std::pair<const char *, const char *>> &pairs)
 {

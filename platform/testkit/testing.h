@@ -166,6 +166,9 @@ void pickItem(QComboBox *combo, int row);
 // The item texts of a combo box or a list box, in their order.
 QStringList itemsOf(const QComboBox *combo);
 QStringList itemsOf(const QListWidget *list);
+// What an empty record list says in its own area (setEmptyListNote); empty while it says
+// nothing, or while it holds rows.
+QString emptyListNote(const QListWidget *list);
 
 // The window's control with that design name; the test fails if there is none.
 template<typename Control>

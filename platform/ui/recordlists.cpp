@@ -4,7 +4,9 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/rowdelegate.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
@@ -104,6 +106,35 @@ void setUpRecordList(QListWidget *list)
     list->setTextElideMode(Qt::ElideNone);
     list->setItemDelegate(new RowDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void setEmptyListNote(QListWidget *list, const QString &note)
+{
+    const QString name = QStringLiteral("EmptyListNote");
+    auto *label = list->viewport()->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+    if (!label) {
+        // A label in the viewport's own layout follows the list's size; the model's signals
+        // show or hide it as rows come and go, whichever code fills or empties the list.
+        label = new QLabel(list->viewport());
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setForegroundRole(QPalette::PlaceholderText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *layout = new QVBoxLayout(list->viewport());
+        layout->setContentsMargins(12, 24, 12, 12);
+        layout->addWidget(label);
+        layout->addStretch();
+        const auto follow = [list, label] {
+            label->setVisible(list->count() == 0 && !label->text().isEmpty());
+        };
+        QAbstractItemModel *model = list->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, label, follow);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, label, follow);
+        QObject::connect(model, &QAbstractItemModel::modelReset, label, follow);
+    }
+    label->setText(note);
+    label->setVisible(list->count() == 0 && !note.isEmpty());
 }
 
 void appendRows(QListWidget *list, const QStringList &rows)

@@ -57,6 +57,11 @@ void setUpRecordList(QListWidget *list);
 // the list scrolls sideways to the end of its widest row.
 void appendRows(QListWidget *list, const QStringList &rows);
 
+// Says in an empty record list why it is empty (the filter that it shows, say), in the list's
+// own area: note shows while the list holds no row, and an empty note says nothing. The list
+// keeps its rows and count; the note is a label over its viewport ("EmptyListNote").
+void setEmptyListNote(QListWidget *list, const QString &note);
+
 // The record ID that begins an item text: the characters before the first occurrence of cut
 // (all of them when cut is empty), read as a whole number. Throws Failure when they are not
 // one.
