@@ -10,6 +10,7 @@
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
+#include "platform/ui/fields.h"
 #include "platform/ui/livelists.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/serverdialog.h"
@@ -104,10 +105,20 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
     const QString password = testServerSetting("password");
     const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
 
-    // A wrong password is said, never shown.
-    auto *dialog = openDialog(window, {"127.0.0.1", testServerPort(), database.name(), "tkx",
-                                       "sbagliata-77"});
+    // A password kept for another server is not this one's: the hint offers none.
+    platform::keepPassword({"altro", "5432", "*", "tkx"}, "di-altro");
+    auto *dialog = openDialog(window, {"127.0.0.1", testServerPort(), database.name(), "tkx"});
     ASSERT_NE(dialog, nullptr);
+    auto *passwordField = dialog->findChild<QLineEdit *>("Password");
+    EXPECT_EQ(passwordField->placeholderText(), "");
+    // The password file's path breaks only after a separator.
+    const QString where = dialog->findChild<QLabel *>("FilePassword")->text();
+    EXPECT_TRUE(where.endsWith(":\n" + platform::pathBreakableAtFolders(passwords.filePath(
+                                            "pgpass"))))
+        << where.toStdString();
+
+    // A wrong password is said, never shown.
+    passwordField->setText("sbagliata-77");
     click(dialog, "Prova");
     const QString refused = dialog->findChild<QLabel *>("Esito")->text();
     EXPECT_EQ(refused, "Connessione non riuscita: password errata o mancante per l'utente tkx "
@@ -124,7 +135,7 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
     EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 0);
     const QString passwordFile = passwords.filePath("pgpass");
     EXPECT_EQ(platform::testkit::fileContents(passwordFile),
-              QStringLiteral("127.0.0.1:%1:%2:tkx:%3\n")
+              QStringLiteral("127.0.0.1:%1:%2:tkx:%3\naltro:5432:*:tkx:di-altro\n")
                   .arg(testServerPort(), database.name(), password)
                   .toUtf8());
 #ifndef Q_OS_WIN // Windows keeps the file private by its folder in the user's profile
@@ -143,9 +154,21 @@ TEST_F(TeamDatabase, IsTriedChosenAndLeftFromTheListsMenu)
     dialog = openDialog(window, {});
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit *>("Database")->text(), database.name());
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("Password")->placeholderText(),
+              "quella già salvata");
     click(dialog, "UsaFile");
     EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
     EXPECT_EQ(window.findChild<QListWidget *>("List1")->count(), 1);
+
+    // The server stays offered for the next time, its password still kept.
+    dialog = openDialog(window, {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("Server")->text(), "127.0.0.1");
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("Database")->text(), database.name());
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("Password")->placeholderText(),
+              "quella già salvata");
+    click(dialog, "Annulla");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
 }
 
 // A whole connection string typed in the Server field, its password with it: the string says

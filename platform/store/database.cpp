@@ -11,8 +11,56 @@
 namespace platform {
 
 namespace {
+
 const QString serverKey = QStringLiteral("server/connessione");
+
+QString previousSettingPath(const QString &driveFolder)
+{
+    return QFileInfo(suiteServerSettingPath(driveFolder)).absolutePath()
+           + QStringLiteral("/server-precedente.ini");
 }
+
+// Writes a setting file that holds one server, readable by this computer's user alone (the
+// string may name a user and a server); false when it could not be written whole.
+bool writeServerSetting(const QString &path, const QString &connectionString)
+{
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.clear();
+        settings.setValue(serverKey, connectionString.trimmed());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The server that a setting file names: nothing for an empty file (what earlier versions
+// left when the computer went back to its file); a Failure for one that cannot be read.
+QString serverOfSetting(const QString &setting)
+{
+    const auto unreadable = [&](const QString &why) {
+        return Failure(QStringLiteral("l'impostazione del database della squadra non si legge (")
+                       + why
+                       + QStringLiteral("): correggerla o sceglierla di nuovo da \"Database "
+                                        "della squadra…\": ")
+                       + QDir::toNativeSeparators(setting));
+    };
+    QFile raw(setting);
+    if (!QFileInfo(setting).isFile() || !raw.open(QIODevice::ReadOnly))
+        throw unreadable(QStringLiteral("non è un file leggibile"));
+    if (raw.readAll().trimmed().isEmpty())
+        return {};
+    QSettings settings(setting, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError || settings.allKeys() != QStringList{serverKey})
+        throw unreadable(QStringLiteral("deve contenere solo ") + serverKey);
+    const QString server = settings.value(serverKey).toString().trimmed();
+    if (server.isEmpty())
+        throw unreadable(serverKey + QStringLiteral(" è vuoto"));
+    return server;
+}
+
+} // namespace
 
 QString suiteDatabasePath(const QString &driveFolder)
 {
@@ -31,31 +79,21 @@ QString suiteServer(const QString &driveFolder)
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const QString setting = suiteServerSettingPath(driveFolder);
-    const QFileInfo file(setting);
-    if (!file.exists())
-        return {};
     // A setting that is there names a server: one that cannot be read is said, never taken
-    // for the local file, whose records are not the team's. An empty file is what earlier
-    // versions left when the computer went back to its file.
-    const auto unreadable = [&](const QString &why) {
-        return Failure(QStringLiteral("l'impostazione del database della squadra non si legge (")
-                       + why
-                       + QStringLiteral("): correggerla o sceglierla di nuovo da \"Database "
-                                        "della squadra…\": ")
-                       + QDir::toNativeSeparators(setting));
-    };
-    QFile raw(setting);
-    if (!file.isFile() || !raw.open(QIODevice::ReadOnly))
-        throw unreadable(QStringLiteral("non è un file leggibile"));
-    if (raw.readAll().trimmed().isEmpty())
+    // for the local file, whose records are not the team's.
+    if (!QFileInfo::exists(setting))
         return {};
-    QSettings settings(setting, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || settings.allKeys() != QStringList{serverKey})
-        throw unreadable(QStringLiteral("deve contenere solo ") + serverKey);
-    const QString server = settings.value(serverKey).toString().trimmed();
-    if (server.isEmpty())
-        throw unreadable(serverKey + QStringLiteral(" è vuoto"));
-    return server;
+    return serverOfSetting(setting);
+}
+
+QString previousSuiteServer(const QString &driveFolder)
+{
+    const QString previous = previousSettingPath(driveFolder);
+    try {
+        return QFileInfo::exists(previous) ? serverOfSetting(previous) : QString();
+    } catch (const Failure &) {
+        return {};
+    }
 }
 
 void chooseSuiteServer(const QString &driveFolder, const QString &connectionString)
@@ -65,25 +103,24 @@ void chooseSuiteServer(const QString &driveFolder, const QString &connectionStri
         return Failure(QStringLiteral("impossibile scrivere l'impostazione: ")
                        + QDir::toNativeSeparators(setting));
     };
-    // Back to the local file: no setting at all.
+    // Back to the local file: no setting at all. The server stays offered for the next
+    // time; a memory that cannot be written costs only the typing, never the choice.
     if (connectionString.trimmed().isEmpty()) {
-        if (QFileInfo::exists(setting) && !QFile::remove(setting))
+        if (!QFileInfo::exists(setting))
+            return;
+        try {
+            if (const QString server = serverOfSetting(setting); !server.isEmpty())
+                writeServerSetting(previousSettingPath(driveFolder), server);
+        } catch (const Failure &) {
+        }
+        if (!QFile::remove(setting))
             throw notWritten();
         return;
     }
     if (!QDir().mkpath(QFileInfo(setting).absolutePath()))
         throw Failure(QStringLiteral("impossibile creare la cartella: ")
                       + QDir::toNativeSeparators(QFileInfo(setting).absolutePath()));
-    {
-        QSettings settings(setting, QSettings::IniFormat);
-        settings.clear();
-        settings.setValue(serverKey, connectionString.trimmed());
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            throw notWritten();
-    }
-    // The string may name a user and a server: only this computer's user reads it.
-    if (!QFile::setPermissions(setting, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!writeServerSetting(setting, connectionString))
         throw notWritten();
 }
 

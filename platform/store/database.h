@@ -21,10 +21,15 @@ QString suiteDatabasePath(const QString &driveFolder);
 // empty values, other keys) is a Failure that says so, never the local file.
 QString suiteServer(const QString &driveFolder);
 // Sets this computer to the server that connectionString names (the setting readable by its
-// owner alone), or back to the local file when it is empty (no setting).
+// owner alone), or back to the local file when it is empty (no setting; the server that was
+// set is kept as the previous one).
 void chooseSuiteServer(const QString &driveFolder, const QString &connectionString);
 // The setting's file under driveFolder.
 QString suiteServerSettingPath(const QString &driveFolder);
+// The server that this computer used before it went back to its local file (kept beside the
+// setting, in TKX/server-precedente.ini), for the dialog to offer again; nothing when there
+// is none or it cannot be read.
+QString previousSuiteServer(const QString &driveFolder);
 
 // Where the suite's database is, as the messages name it: the file's path with the system's
 // separators, or the server's "database su server:porta".

@@ -178,6 +178,39 @@ QString passwordFilePath()
 #endif
 }
 
+bool hasKeptPassword(const ServerLogin &login)
+{
+    QFile file(passwordFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString wanted[] = {login.host, login.port, login.database, login.user};
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u'#'))
+            continue;
+        // The fields as libpq splits them: at a colon that no backslash escapes.
+        QStringList fields{QString()};
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == u'\\' && i + 1 < line.size())
+                fields.last() += line.at(++i);
+            else if (line.at(i) == u':')
+                fields << QString();
+            else
+                fields.last() += line.at(i);
+        }
+        if (fields.size() < 5)
+            continue;
+        bool matches = true;
+        for (int i = 0; i < 4; ++i) {
+            matches = matches
+                      && (fields.at(i) == QLatin1String("*") || wanted[i].isEmpty()
+                          || fields.at(i) == wanted[i]);
+        }
+        if (matches)
+            return true;
+    }
+    return false;
+}
+
 void keepPassword(const ServerLogin &login, const QString &password)
 {
     const QString path = passwordFilePath();

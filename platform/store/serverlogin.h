@@ -34,6 +34,10 @@ QString withoutPassword(const QString &connectionString, QString *password, Serv
 // %APPDATA%\postgresql\pgpass.conf on Windows and ~/.pgpass elsewhere.
 QString passwordFilePath();
 
+// Whether libpq's password file holds a password for login: a line whose server, port,
+// database and user each are "*" or the login's own (an empty field of login matches any).
+bool hasKeptPassword(const ServerLogin &login);
+
 // Puts the password of login into libpq's password file, in place of an earlier one for the
 // same server, port, database and user (an empty field matches any), with the permissions
 // that libpq requires (only its owner may read it). The file is replaced in one step.

@@ -3,6 +3,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/text/failure.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -67,6 +68,22 @@ void writeText(QLineEdit *box, const QString &text)
 {
     box->setText(text);
     box->setCursorPosition(0);
+}
+
+QString pathBreakableAtFolders(const QString &path)
+{
+    // A zero-width space after each separator is where a line may break; a space in a name
+    // becomes a no-break space and a hyphen is joined to what follows (a word joiner), so
+    // that no name breaks where the text layout would otherwise break words.
+    QString shown;
+    for (const QChar c : QDir::toNativeSeparators(path)) {
+        shown += c == u' ' ? QChar(0x00A0) : c;
+        if (c == QDir::separator())
+            shown += QChar(0x200B);
+        else if (c == u'-')
+            shown += QChar(0x2060);
+    }
+    return shown;
 }
 
 } // namespace platform

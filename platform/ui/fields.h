@@ -43,4 +43,9 @@ void captionFor(QLabel *label, QWidget *control);
 // Makes the focus pass through the controls in the order given.
 void setFocusOrder(const QList<QWidget *> &order);
 
+// A path as a word-wrapped label shows it: with the system's separators, and a line broken
+// only right after a separator, never in the middle of a folder's name (not at its spaces or
+// hyphens either). Invisible characters mark where it may break and where not.
+QString pathBreakableAtFolders(const QString &path);
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/store/recordset.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
+#include "platform/ui/fields.h"
 #include "platform/ui/operation.h"
 
 #include <QAction>
@@ -118,14 +119,18 @@ ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget 
                            : QStringLiteral("DatabaseSquadra"));
     setWindowTitle(transfer ? QStringLiteral("Trasferisci sul server")
                             : QStringLiteral("Database della squadra"));
-    // A setting that cannot be read is chosen again here: the fields start empty.
+    // A setting that cannot be read is chosen again here: the fields start empty. On the
+    // local file, the server used before is offered again.
     ServerLogin login;
     try {
-        login = ServerLogin::fromConnectionString(suiteServer(driveFolder));
+        QString server = suiteServer(driveFolder);
+        if (server.isEmpty())
+            server = previousSuiteServer(driveFolder);
+        login = ServerLogin::fromConnectionString(server);
     } catch (const Failure &) {
     }
     auto *layout = new QVBoxLayout(this);
-    const QString file = QDir::toNativeSeparators(suiteDatabasePath(driveFolder));
+    const QString file = pathBreakableAtFolders(suiteDatabasePath(driveFolder));
     auto *intro = new QLabel(
         transfer ? QStringLiteral("Copia ingranaggi, scorte minime, pacchi e storico del file di "
                                   "questo computer:\n%1\nsul database del server, che deve "
@@ -145,11 +150,14 @@ ServerDialog::ServerDialog(const QString &driveFolder, Purpose purpose, QWidget 
     m_user = field(form, QStringLiteral("Utente:"), "Utente", login.user);
     m_password = field(form, QStringLiteral("Password:"), "Password", QString());
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setPlaceholderText(QStringLiteral("quella già salvata"));
+    showPasswordHint();
+    for (QLineEdit *field : {m_host, m_port, m_database, m_user})
+        connect(field, &QLineEdit::textChanged, this, &ServerDialog::showPasswordHint);
     auto *where = new QLabel(QStringLiteral("La password va nel file delle password di "
-                                            "PostgreSQL (%1), non nelle impostazioni.")
-                                 .arg(QDir::toNativeSeparators(passwordFilePath())),
+                                            "PostgreSQL, non nelle impostazioni:\n")
+                                 + pathBreakableAtFolders(passwordFilePath()),
                              this);
+    where->setObjectName(QStringLiteral("FilePassword"));
     where->setWordWrap(true);
     layout->addWidget(where);
     if (!qEnvironmentVariableIsEmpty("TKX_DATABASE")) {
@@ -209,6 +217,30 @@ bool ServerDialog::tryConnection()
     }
 }
 
+void ServerDialog::showPasswordHint()
+{
+    const ServerLogin typed{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
+    m_password->setPlaceholderText(hasKeptPassword(passwordKey(typed))
+                                       ? QStringLiteral("quella già salvata")
+                                       : QString());
+}
+
+ServerLogin ServerDialog::passwordKey(const ServerLogin &login, QString *withoutIt,
+                                      QString *typed)
+{
+    ServerLogin named;
+    QString password;
+    const QString rest = withoutPassword(login.host, &password, &named);
+    if (withoutIt)
+        *withoutIt = rest;
+    if (typed)
+        *typed = password;
+    return {named.host.isEmpty() ? login.host : named.host,
+            named.port.isEmpty() ? login.port : named.port,
+            named.database.isEmpty() ? login.database : named.database,
+            named.user.isEmpty() ? login.user : named.user};
+}
+
 ServerLogin ServerDialog::login() const
 {
     const ServerLogin login{m_host->text(), m_port->text(), m_database->text(), m_user->text()};
@@ -224,13 +256,9 @@ void ServerDialog::keepChoice()
     // password file only, under the server and user that the string names; the setting
     // keeps the string without it.
     QString typed;
-    ServerLogin named;
-    const QString withoutIt = withoutPassword(login.host, &typed, &named);
+    QString withoutIt;
+    const ServerLogin key = passwordKey(login, &withoutIt, &typed);
     const QString password = m_password->text().isEmpty() ? typed : m_password->text();
-    const ServerLogin key{named.host.isEmpty() ? login.host : named.host,
-                          named.port.isEmpty() ? login.port : named.port,
-                          named.database.isEmpty() ? login.database : named.database,
-                          named.user.isEmpty() ? login.user : named.user};
     if (!password.isEmpty())
         keepPassword(key, password);
     login.host = withoutIt;

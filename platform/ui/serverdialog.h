@@ -79,6 +79,14 @@ private:
     ServerLogin login() const;
     // The server of the fields kept as this computer's choice, with the password typed.
     void keepChoice();
+    // The password field's hint says "quella già salvata" only when libpq's password file
+    // holds one for the server and user of the fields.
+    void showPasswordHint();
+    // The server, port, database and user under which the password file keeps the login's
+    // password: the fields, or what a whole connection string in the Server field names
+    // (which comes without its password in withoutIt, and that password in typed).
+    static ServerLogin passwordKey(const ServerLogin &login, QString *withoutIt = nullptr,
+                                   QString *typed = nullptr);
 
     QString m_driveFolder;
     QLineEdit *m_host;

@@ -5,6 +5,7 @@
 #include "platform/ui/rowdelegate.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/datefield.h"
+#include "platform/ui/fields.h"
 #include "platform/text/translations.h"
 #include "platform/text/failure.h"
 #include "platform/testkit/testing.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -537,4 +540,35 @@ TEST(DateFields, ADateIsReadAsPeopleWriteIt)
     };
     for (const auto &[text, date] : cases)
         EXPECT_EQ(readDate(text, today).value_or(QDate()), date) << text;
+}
+
+// A long path in a narrow word-wrapped text breaks after a separator, never inside a folder's
+// name (at a space or a hyphen), and reads as the path without its invisible marks.
+TEST(PathText, BreaksOnlyAfterASeparator)
+{
+    const QString path = QStringLiteral("/home/unutentedalnomelungo/.config/postgresql/un file "
+                                        "con spazi/una-cartella-col-trattino/pgpass.conf");
+    const QString shown = platform::pathBreakableAtFolders(path);
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0),
+                                                                                  u' '),
+              QDir::toNativeSeparators(path));
+
+    QTextLayout layout(shown, QApplication::font());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    const int width = QFontMetrics(QApplication::font()).horizontalAdvance("unutentedalnomelungo")
+                      + 20;
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << shown.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    ASSERT_GT(lines.size(), 2);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(QString(lines.at(i)).remove(QChar(0x200B)).endsWith(QDir::separator()))
+            << lines.join(u'|').toStdString();
+    }
 }
