@@ -431,8 +431,15 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
                     "cannot move to a folder of its own";
 #endif
     TempDrive drive;
+    // Another database is refused with its tables named, and leaves the tables empty.
+    ProgramRun run =
+        rodavo(drive, {"--import-access", platform::testkit::accessTestFile("unrelated.mdb")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("il file non è il database della squadra: non ha né Gears né "
+                                 "Lipo (le sue tabelle: Clienti)"))
+        << run.err.toStdString();
     const QString access = platform::testkit::accessTestFile("other-shapes.mdb");
-    ProgramRun run = rodavo(drive, {"--import-access", access});
+    run = rodavo(drive, {"--import-access", access});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("Importati 4 ingranaggi e 1 pacco da "))
         << run.out.toStdString();

@@ -126,6 +126,21 @@ bool isUnusedDatabase(const Connection &connection)
                   connection);
 }
 
+QString notTheTeamsDatabase(const QStringList &tables)
+{
+    constexpr qsizetype named = 10;
+    QString held;
+    if (tables.isEmpty()) {
+        held = QStringLiteral("non ha tabelle");
+    } else {
+        held = QStringLiteral("le sue tabelle: ") + tables.mid(0, named).join(QStringLiteral(", "));
+        if (tables.size() > named)
+            held += QStringLiteral(" e altre %1").arg(tables.size() - named);
+    }
+    return QStringLiteral("il file non è il database della squadra: non ha né Gears né Lipo (")
+           + held + u')';
+}
+
 bool isImportedTable(const QString &accessTable)
 {
     const TableLayout *table = suiteTable(accessTable);
@@ -157,6 +172,10 @@ ImportSummary importAccessContents(const AccessContents &contents, const QString
         if (!isImportedTable(name))
             summary.otherTables << name;
     }
+    // A file with neither table is another database, not an empty stock: importing nothing
+    // from it would mark the suite's database as imported, and report success.
+    if (imports.isEmpty())
+        throw Failure(notTheTeamsDatabase(contents.tableNames));
 
     Connection connection;
     if (server.isEmpty())

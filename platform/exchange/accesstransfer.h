@@ -42,13 +42,18 @@ bool isUnusedDatabase(const Connection &connection);
 
 // The tables of an Access file that an import reads: the suite's own.
 bool isImportedTable(const QString &accessTable);
+// Why an Access file with neither Gears nor Lipo is refused, naming the tables it holds (the
+// first ten of many).
+QString notTheTeamsDatabase(const QStringList &tables);
 
 // Puts the Gears and Lipo rows of an Access file into the database file at databasePath
 // (created with its tables when missing), or onto the team's server that server names,
 // keeping each record's ID (the next IDs after the highest), in one transaction: all rows or
 // none. Texts are stored as they are; a text in a whole-number column is stored as
 // the column stores that text typed in a window. When the rule does not allow the import,
-// nothing changes and the summary says so. A failure of the database is a DatabaseError.
+// nothing changes and the summary says so. A file with neither table is a Failure
+// (notTheTeamsDatabase), before the database is touched. A failure of the database is a
+// DatabaseError.
 ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
                                    ImportRule rule, const QString &server = {});
 

@@ -96,6 +96,8 @@ TEST(AccessImport, TheTeamFileComesWholeWithItsIdsAndTheNextIdFollows)
     EXPECT_EQ(countOf(drive, "Gears"), 12);
 }
 
+// A file with one of the two tables is the team's, the other one missing; a file with neither
+// is refused below.
 TEST(AccessImport, OddShapesImportWhatTheSuiteKeepsAndNameTheRest)
 {
     struct Case {
@@ -115,9 +117,6 @@ TEST(AccessImport, OddShapesImportWhatTheSuiteKeepsAndNameTheRest)
          {{"1", "22", "integer", "3"}, {"2", "9", "integer", "2"}},
          {"Pacchi importati: 0 (tabella mancante)",
           "Tabelle mancanti, importate vuote: Lipo"}},
-        {"unrelated.mdb", "Importati 0 ingranaggi e 0 pacchi da C:\\TKX\\DB.mdb", {},
-         {"Tabelle mancanti, importate vuote: Gears, Lipo",
-          "Altre tabelle, non importate: Clienti"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -165,6 +164,9 @@ TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
          "la tabella Gears è collegata a un altro file (C:\\TKX\\Archivio.mdb): importare "
          "quel file"},
         {"empty", QByteArray(), ""},
+        {"another database", accessTestBytes("unrelated.mdb"),
+         "il file non è il database della squadra: non ha né Gears né Lipo (le sue tabelle: "
+         "Clienti)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,6 +183,21 @@ TEST(AccessImport, AFileThatCannotBeReadCreatesNothingAndTheNextStartTriesAgain)
         drive.putAccessFile("team.mdb");
         EXPECT_EQ(importAtStart(drive.path()), teamMessage);
     }
+}
+
+TEST(AccessImport, AnotherDatabaseIsNamedByItsTables)
+{
+    QStringList many;
+    for (int i = 1; i <= 12; ++i)
+        many << QStringLiteral("T%1").arg(i);
+    const std::pair<QStringList, const char *> cases[] = {
+        {{}, "(non ha tabelle)"},
+        {{"Clienti", "Fatture"}, "(le sue tabelle: Clienti, Fatture)"},
+        {many, "(le sue tabelle: T1, T2, T3, T4, T5, T6, T7, T8, T9, T10 e altre 2)"},
+    };
+    for (const auto &[tables, named] : cases)
+        EXPECT_TRUE(platform::notTheTeamsDatabase(tables).endsWith(QLatin1String(named)))
+            << platform::notTheTeamsDatabase(tables).toStdString();
 }
 
 TEST(AccessImport, NeverOverRecordsAndOnceWhenTwoProgramsStartTogether)
