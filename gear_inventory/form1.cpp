@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -159,8 +160,10 @@ void Form1::connectEvents()
     m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
                                               [this] { choiceChangedElsewhere(); }, this);
     new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
-                              [this](const QStringList &) { showChangesOfOthers(); }, m_label1,
-                              this);
+                              [this](const platform::ChangedRecords &changes) {
+                                  showChangesOfOthers(changes);
+                              },
+                              m_label1, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
@@ -188,7 +191,7 @@ void Form1::startUp()
         m_option1->setChecked(true);
         const QString imported = platform::importAtStart(m_database.driveFolder());
         m_database.openNew();
-        listGears(statements::allByModule, Layout::FullList);
+        listGears({statements::allByModule, Layout::FullList, {}, QStringLiteral("M"), {}});
         showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
 }
@@ -209,17 +212,77 @@ void Form1::choiceChangedElsewhere()
     showStatus(m_label1, platform::choiceChangedElsewhere(m_database.driveFolder()));
 }
 
-void Form1::showChangesOfOthers()
+void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
 {
-    platform::showChangesOfOthers(m_combo1, m_label1, [this] {
+    platform::showChangesOfOthers(m_combo1, m_label1, [&] {
+        // A few gears changed: their rows alone, so that a list of many thousands never
+        // stops the window for the time of reading it whole.
+        if (const auto ids = changes.records(QStringLiteral("gears")); ids && followRecords(*ids))
+            return;
         const auto lastFill = m_lastFill;
         clearRecordLists();
         if (lastFill) {
             m_database.openNew();
-            listGears(lastFill->query, lastFill->layout, lastFill->emptyNote);
+            listGears(*lastFill);
         }
         followStock();
     });
+}
+
+bool Form1::followRecords(const QSet<qint64> &ids)
+{
+    if (!m_lastFill || m_rowIds.size() != m_list1->count() || m_combo1->count() != m_list1->count())
+        return false;
+    struct Now
+    {
+        GearRow gear;
+        QVariant key;
+        bool toOrder = false;
+    };
+    QHash<qint64, Now> now;
+    m_database.openNew();
+    m_database.forEachRow(statements::gearsWithIds(ids.values()), [&](const platform::Recordset
+                                                                          &row) {
+        const GearRow gear = currentGear(row);
+        const int minimum = row.fieldIndex(QStringLiteral("Min"));
+        now.insert(gear.id.toLongLong(),
+                   {gear, row.value(m_lastFill->sortColumn),
+                    !row.isNullAt(minimum)
+                        && piecesToOrder(gear.qty, row.textAt(minimum)).has_value()});
+    });
+    const auto &filter = m_lastFill->moduleAndType;
+    for (const qint64 id : ids) {
+        if (const qsizetype at = m_rowIds.indexOf(id); at >= 0) {
+            platform::removeRecordRow(m_combo1, m_list1, int(at));
+            m_rowIds.removeAt(at);
+            m_rowKeys.removeAt(at);
+        }
+        const auto found = now.constFind(id);
+        if (found == now.cend()
+            || (filter && (found->gear.m != filter->first || found->gear.t != filter->second)))
+            continue;
+        // The place of the row in the statement's order: its sort value, then its ID.
+        qsizetype low = 0;
+        qsizetype high = m_rowIds.size();
+        while (low < high) {
+            const qsizetype middle = (low + high) / 2;
+            const int order = platform::compareInStoredOrder(m_rowKeys.at(middle), found->key);
+            if (order < 0 || (order == 0 && m_rowIds.at(middle) < id))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const bool full = m_lastFill->layout == Layout::FullList;
+        platform::insertRecordRow(m_combo1, m_list1, int(low),
+                                  full ? fullPickerItem(found->gear)
+                                       : filteredPickerItem(found->gear),
+                                  full ? fullListItem(found->gear) : filteredListItem(found->gear),
+                                  found->toOrder);
+        m_rowIds.insert(low, id);
+        m_rowKeys.insert(low, found->key);
+    }
+    followStock();
+    return true;
 }
 
 void Form1::selectRecord()
@@ -284,7 +347,7 @@ void Form1::loadAll()
         m_option1->setChecked(true);
         clearRecordLists();
         m_database.openNew();
-        listGears(statements::allByTeeth, Layout::FullList);
+        listGears({statements::allByTeeth, Layout::FullList, {}, QStringLiteral("D"), {}});
     });
 }
 
@@ -388,9 +451,7 @@ void Form1::find()
                 continue;
             // Spur gears of module 0.4 have always been listed in the full-list layout.
             const bool fullList = type == QLatin1String("C") && module == QLatin1String("0.4");
-            listGears(statements::gearsOf(module, type),
-                      fullList ? Layout::FullList : Layout::Filtered,
-                      messages::emptyFilteredList(type, module));
+            listGears(gearsOf(module, type, fullList ? Layout::FullList : Layout::Filtered));
             showStatus(m_label1, listTitle(type, module));
         }
     });
@@ -412,10 +473,8 @@ void Form1::relist()
             continue;
         emptyEditFields();
         const QString module = checkedModule();
-        if (!module.isEmpty()) {
-            listGears(statements::gearsOf(module, type), Layout::Filtered,
-                      messages::emptyFilteredList(type, module));
-        }
+        if (!module.isEmpty())
+            listGears(gearsOf(module, type, Layout::Filtered));
     }
 }
 
@@ -503,6 +562,8 @@ void Form1::clearRecordLists()
     m_list1->clear();
     platform::setEmptyListNote(m_list1, QString());
     m_lastFill.reset();
+    m_rowIds.clear();
+    m_rowKeys.clear();
 }
 
 std::array<std::pair<QRadioButton *, QString>, 4> Form1::moduleOptions() const
@@ -522,20 +583,33 @@ QString Form1::checkedModule() const
     return {};
 }
 
-void Form1::listGears(const QString &query, Layout layout, const QString &emptyNote)
+Form1::ListFill Form1::gearsOf(const QString &module, const QString &type, Layout layout)
 {
-    m_lastFill = ListFill{query, layout, emptyNote};
-    platform::setEmptyListNote(m_list1, emptyNote);
+    return {statements::gearsOf(module, type), layout, messages::emptyFilteredList(type, module),
+            QStringLiteral("D"), std::pair{module, type}};
+}
+
+void Form1::listGears(const ListFill &fill)
+{
+    m_lastFill = fill;
+    m_rowIds.clear();
+    m_rowKeys.clear();
+    const Layout layout = fill.layout;
+    platform::setEmptyListNote(m_list1, fill.emptyNote);
     platform::RecordLists lists(m_combo1, m_list1);
     // A statement that reads every column brings each gear's minimum with it; the others
     // leave the marks to a statement of their own. The place of Min: -1 when it is not read.
     std::optional<int> minimumColumn;
-    QList<qint64> rowIds;
-    m_database.forEachRow(query, [&](const platform::Recordset &row) {
-        if (!minimumColumn)
+    int sortColumn = -1;
+    QList<qint64> &rowIds = m_rowIds;
+    m_database.forEachRow(fill.query, [&](const platform::Recordset &row) {
+        if (!minimumColumn) {
             minimumColumn = row.fieldIndex(QStringLiteral("Min"));
+            sortColumn = row.fieldIndex(fill.sortColumn);
+        }
         const GearRow gear = currentGear(row);
         rowIds << gear.id.toLongLong();
+        m_rowKeys << (sortColumn >= 0 ? row.valueAt(sortColumn) : QVariant());
         const bool toOrder = *minimumColumn >= 0 && !row.isNullAt(*minimumColumn)
                              && piecesToOrder(gear.qty, row.textAt(*minimumColumn));
         if (layout == Layout::FullList)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/store/changedrecords.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/recordguard.h"
 #include "platform/ui/serverdialog.h"
@@ -55,9 +56,14 @@ private:
     void databaseChanged();
     // The choice of database changed in another program: the window follows it and says so.
     void choiceChangedElsewhere();
-    // Another computer changed the gears on the team's server: the lists are read again as
-    // the window last filled them, the fields and the pick left as they are.
-    void showChangesOfOthers();
+    // Another computer changed the gears on the team's server: the rows of the gears that the
+    // notices name are put right in the lists, or, where they name none, the lists are read
+    // again as the window last filled them; the fields and the pick are left as they are.
+    void showChangesOfOthers(const platform::ChangedRecords &changes);
+    // Puts the rows of the gears ids, as they are now, into the lists in their order and
+    // filter, and takes out the rows of those gone or filtered out; false (nothing done) when
+    // the lists do not hold a fill that can be followed row by row.
+    bool followRecords(const QSet<qint64> &ids);
     void selectRecord();
     // The type and module options follow the texts of the type and module fields; run on a
     // pick from those fields, and by DELETE.
@@ -84,9 +90,21 @@ private:
     // The module options with the module that each stands for.
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
-    // emptyNote: what the list says when the statement finds no gear (the filter that it
-    // applies); none for a list of every gear.
-    void listGears(const QString &query, Layout layout, const QString &emptyNote = {});
+    // How the lists are filled: the statement, the layout of the rows, what the list says
+    // when the statement finds no gear (the filter that it applies; none for a list of every
+    // gear), the column that orders the rows (then the ID), and the module and type that the
+    // rows have, where the statement reads only those.
+    struct ListFill
+    {
+        QString query;
+        Layout layout;
+        QString emptyNote;
+        QString sortColumn;
+        std::optional<std::pair<QString, QString>> moduleAndType;
+    };
+    // The gears of one module and type, by tooth count.
+    static ListFill gearsOf(const QString &module, const QString &type, Layout layout);
+    void listGears(const ListFill &fill);
     // The IDs of the gears below their minimum stock.
     QSet<qint64> gearsToOrder();
     // Reads the window of the gears to order again if it is open, as the lists change.
@@ -97,14 +115,11 @@ private:
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newGear;
     platform::ChoiceWatch *m_choiceWatch = nullptr;
-    // How the lists were last filled, if they were.
-    struct ListFill
-    {
-        QString query;
-        Layout layout;
-        QString emptyNote;
-    };
+    // How the lists were last filled, if they were, and the ID and the sort column's value of
+    // each of their rows.
     std::optional<ListFill> m_lastFill;
+    QList<qint64> m_rowIds;
+    QList<QVariant> m_rowKeys;
 
     QListWidget *m_list1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

@@ -116,6 +116,16 @@ QString gearsOf(const QString &module, const QString &type)
            + QStringLiteral("' AND T='") + type + QStringLiteral("' order by d");
 }
 
+QString gearsWithIds(const QList<qint64> &ids)
+{
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (const qint64 id : ids)
+        numbers << QString::number(id);
+    return QStringLiteral("SELECT ID, D, M, T, QTY, Min FROM Gears WHERE ID IN (")
+           + numbers.join(QStringLiteral(", ")) + u')';
+}
+
 } // namespace statements
 
 QString messages::gearChangedOnSave(const QList<std::optional<QString>> &now)

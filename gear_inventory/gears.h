@@ -68,6 +68,8 @@ QString minimumOf(qint64 id);
 QString setMinimum(qint64 id, const QString &minimum);
 // The gears of one module ("0.4", "0.6", "48", "64") and type ("C", "P"), by tooth count.
 QString gearsOf(const QString &module, const QString &type);
+// Every column of the gears whose IDs are ids (those that are still there).
+QString gearsWithIds(const QList<qint64> &ids);
 } // namespace statements
 
 // The title of the list of one type ("C", "P") and module, as FIND writes it.

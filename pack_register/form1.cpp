@@ -163,7 +163,9 @@ void Form1::connectEvents()
     m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
                                               [this] { choiceChangedElsewhere(); }, this);
     new platform::ChangeWatch(m_database, {QStringLiteral("lipo"), QStringLiteral("lipolog")},
-                              [this](const QStringList &tables) { showChangesOfOthers(tables); },
+                              [this](const platform::ChangedRecords &changes) {
+                                  showChangesOfOthers(changes.tables());
+                              },
                               m_label1, this);
     connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectPack);
     for (QWidget *field : QList<QWidget *>{m_combo3, m_text4, m_text6, m_text8})

@@ -13,6 +13,7 @@
 #include "platform/ui/fields.h"
 #include "platform/ui/livelists.h"
 #include "platform/ui/pickcombobox.h"
+#include "platform/ui/rowdelegate.h"
 #include "platform/ui/serverdialog.h"
 
 #include <QAction>
@@ -26,12 +27,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 using platform::testkit::itemsOf;
+using platform::testkit::RecordedStatements;
 using platform::testkit::ServerDatabase;
 using platform::testkit::TempDrive;
 using platform::testkit::waitFor;
@@ -368,6 +371,83 @@ TEST_F(TeamDatabase, AnotherComputersChangeShowsInTheListAsItWasFilled)
 }
 
 } // namespace
+
+namespace {
+
+// A window's lists as a user sees them: each row of the list and of the picker, with "!" for
+// a row marked as below its minimum.
+QStringList shownRows(gear_inventory::Form1 &window)
+{
+    auto *list = window.findChild<QListWidget *>("List1");
+    auto *picker = window.findChild<platform::PickComboBox *>("Combo1");
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+        rows << (list->item(row)->data(platform::attentionRole).toBool() ? "! " : "  ")
+                    + list->item(row)->text();
+    }
+    for (int row = 0; row < picker->count(); ++row)
+        rows << (picker->isRowMarked(row) ? "! " : "  ") + picker->itemText(row);
+    return rows;
+}
+
+} // namespace
+
+// Another computer's change of a few gears puts their rows right in the open lists, in the
+// lists' order and filter and with their marks, without reading the lists again: the window
+// then shows what a new LOAD ALL or FIND shows.
+TEST_F(TeamDatabase, AnotherComputersChangeOfAFewGearsMovesOnlyTheirRows)
+{
+    platform::chooseSuiteServer(drive.path(), database.connectionString());
+    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES ('22', '48', 'P', '3', NULL), "
+               "('87', '48', 'C', '1', 2), ('x', '48', 'P', '2', NULL), (NULL, '64', 'P', '1', "
+               "NULL), ('9', '48', 'P', '4', NULL), ('22', '0.4', 'C', '5', NULL)");
+    gear_inventory::Form1 window(drive.path());
+    gear_inventory::Form1 fresh(drive.path());
+    const auto click = [](gear_inventory::Form1 &form, const char *button) {
+        form.findChild<QPushButton *>(button)->click();
+    };
+    const QString anotherComputer = "SET application_name = 'box'; ";
+    struct Case {
+        const char *list;
+        std::function<void(gear_inventory::Form1 &)> fill;
+        const char *change;
+    };
+    const auto findPinions48 = [&](gear_inventory::Form1 &form) {
+        form.findChild<QRadioButton *>("Option5")->setChecked(true);
+        form.findChild<QRadioButton *>("Option2")->setChecked(true);
+        click(form, "Command6");
+    };
+    const Case cases[] = {
+        {"LOAD ALL", [&](gear_inventory::Form1 &form) { click(form, "Command1"); },
+         // One in the middle, one moved past the others, one gone, one now below its minimum.
+         "INSERT INTO Gears (D, M, T, QTY) VALUES ('15', '64', 'C', '1'); "
+         "UPDATE Gears SET D = '99' WHERE ID = 5; DELETE FROM Gears WHERE ID = 1; "
+         "UPDATE Gears SET QTY = '0', Min = 1 WHERE ID = 6"},
+        {"FIND", findPinions48,
+         // One out of the filter, one into it, one that stays with another tooth count.
+         "UPDATE Gears SET M = '64' WHERE ID = 3; UPDATE Gears SET T = 'P' WHERE ID = 2; "
+         "UPDATE Gears SET D = '1' WHERE ID = 7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        c.fill(window);
+        ASSERT_NE(status(window), platform::changedByAnotherComputer);
+        {
+            RecordedStatements statements;
+            database.exec(anotherComputer + c.change);
+            ASSERT_TRUE(waitFor(
+                [&] { return status(window) == platform::changedByAnotherComputer; }));
+            ASSERT_FALSE(statements.texts().isEmpty());
+            for (const QString &statement : statements.texts())
+                EXPECT_TRUE(statement.contains(" WHERE ID IN (")) << statement.toStdString();
+        }
+        c.fill(fresh);
+        const QStringList expected = shownRows(fresh);
+        EXPECT_TRUE(waitFor([&] { return shownRows(window) == expected; }))
+            << shownRows(window).join('\n').toStdString() << "\n---\n"
+            << expected.join('\n').toStdString();
+    }
+}
 
 // A SAVE of a new gear whose commit's answer is lost and the server unreachable a moment: the
 // window says that the outcome is not known; the SAVE pressed again finds the gear there and

@@ -42,24 +42,19 @@ int DatabaseSlots::changeSocket() const
     return m_presence.server() ? m_presence.server()->socket() : -1;
 }
 
-QStringList DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
+ChangedRecords DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
 {
     ServerConnection *server = m_presence.server();
     if (!server)
         return {};
-    const std::optional<QStringList> changed = server->takeChangesOfOthers();
+    const std::optional<ChangedRecords> changed = server->takeChangesOfOthers();
     if (!changed) {
         // Lost (the server restarted, the network dropped): listened to again at once where
         // the server answers, else at the next operation. Changes may have come meanwhile.
         m_presence.close();
-        return openPresence() ? tables : QStringList();
+        return openPresence() ? ChangedRecords::whole(tables) : ChangedRecords();
     }
-    QStringList ofTables;
-    for (const QString &table : tables) {
-        if (changed->contains(table))
-            ofTables << table;
-    }
-    return ofTables;
+    return changed->of(tables);
 }
 
 bool DatabaseSlots::reopenListener()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/store/changedrecords.h"
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"
 #include "platform/store/presence.h"
@@ -31,12 +32,12 @@ public:
     // the earlier one are let go, and the next openNew() takes them on the new one.
     void databaseChanged();
     // On the server: the socket of the idle connection, on which the notices of other
-    // programs' changes arrive (-1 on the file, or before the first openNew()), and which of
-    // the tables (in lower case) another program changed since the last call. A lost idle
+    // programs' changes arrive (-1 on the file, or before the first openNew()), and what
+    // another program changed in the tables (in lower case) since the last call. A lost idle
     // connection is opened again at once (the changes meanwhile are unknown: every table
-    // counts as changed), or by the next openNew() where the server does not answer.
+    // counts as changed whole), or by the next openNew() where the server does not answer.
     int changeSocket() const;
-    QStringList takeChangesOfOthers(const QStringList &tables);
+    ChangedRecords takeChangesOfOthers(const QStringList &tables);
     // Opens the idle connection again after it was lost and could not be opened at once;
     // whether it opened (and, on the server, listens).
     bool reopenListener();

@@ -246,4 +246,36 @@ void Recordset::close()
     m_eof = true;
 }
 
+int compareInStoredOrder(const QVariant &a, const QVariant &b)
+{
+    // The file's engine sorts by storage class, then within it; the server's statements are
+    // written to sort the same way (statement.cpp).
+    const auto rank = [](const QVariant &value) {
+        if (value.isNull())
+            return 0;
+        return value.typeId() == QMetaType::QString ? 2 : 1;
+    };
+    const int classA = rank(a);
+    const int classB = rank(b);
+    if (classA != classB)
+        return classA < classB ? -1 : 1;
+    if (classA == 1) {
+        // Whole numbers compare exactly; a real number with a whole one by value.
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            const qint64 x = a.toLongLong();
+            const qint64 y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (classA == 2) {
+        const QByteArray x = a.toString().toUtf8();
+        const QByteArray y = b.toString().toUtf8();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return 0;
+}
+
 } // namespace platform

@@ -61,4 +61,9 @@ private:
     bool m_eof = true;
 };
 
+// The order in which both engines sort a column's values, as Recordset gives them: no value
+// first, then numbers by their value, then texts by their UTF-8 bytes. Negative, zero or
+// positive as a sorts before, with or after b.
+int compareInStoredOrder(const QVariant &a, const QVariant &b);
+
 } // namespace platform

@@ -76,7 +76,7 @@ int ServerConnection::socket() const
     return -1;
 }
 
-std::optional<QStringList> ServerConnection::takeChangesOfOthers()
+std::optional<ChangedRecords> ServerConnection::takeChangesOfOthers()
 {
     return std::nullopt;
 }

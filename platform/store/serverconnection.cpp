@@ -377,20 +377,44 @@ const QList<ServerObject> &serverObjects()
                                  "ROW EXECUTE FUNCTION %1()")
                       .arg(name, table.name)}});
         }
-        // Every change of a table tells the connections that listen (the open windows),
-        // once per statement, when its transaction commits.
+        // Every change of a table tells the connections that listen (the open windows), once
+        // per statement, when its transaction commits: the table, the IDs of the records that
+        // the statement changed (up to changeNoticeIds; more, or a TRUNCATE, name the table
+        // alone) and the program. A statement that changes nothing says nothing. Transition
+        // tables hold one event each, hence a trigger per event.
         QStringList notify = {QStringLiteral(
             "CREATE OR REPLACE FUNCTION tkx_notify() RETURNS trigger LANGUAGE plpgsql AS $$ "
-            "BEGIN PERFORM pg_notify('%1', lower(TG_TABLE_NAME) || ' ' "
-            "|| current_setting('application_name')); RETURN NULL; END $$")
-                                  .arg(serverChangeChannel)};
+            "DECLARE n bigint := 0; ids text; BEGIN "
+            "IF TG_OP = 'INSERT' THEN SELECT count(*), string_agg(ID::text, ',') INTO n, ids "
+            "FROM (SELECT ID FROM tkx_new LIMIT %2) r; "
+            "ELSIF TG_OP = 'DELETE' THEN SELECT count(*), string_agg(ID::text, ',') INTO n, ids "
+            "FROM (SELECT ID FROM tkx_old LIMIT %2) r; "
+            "ELSIF TG_OP = 'UPDATE' THEN SELECT count(*), string_agg(ID::text, ',') INTO n, ids "
+            "FROM (SELECT ID FROM tkx_new UNION SELECT ID FROM tkx_old LIMIT %2) r; "
+            "ELSE n := %2; END IF; "
+            "IF n = 0 THEN RETURN NULL; END IF; "
+            "PERFORM pg_notify('%1', lower(TG_TABLE_NAME) "
+            "|| CASE WHEN n < %2 THEN ' #' || ids ELSE '' END "
+            "|| ' ' || current_setting('application_name')); RETURN NULL; END $$")
+                                  .arg(serverChangeChannel)
+                                  .arg(changeNoticeIds + 1)};
         for (const TableLayout &table : suiteTables()) {
-            notify << QStringLiteral("CREATE TRIGGER tkx_notify_%1 AFTER INSERT OR UPDATE OR "
-                                     "DELETE OR TRUNCATE ON %1 FOR EACH STATEMENT "
-                                     "EXECUTE FUNCTION tkx_notify()")
-                          .arg(table.name.toLower());
+            const QString name = table.name.toLower();
+            // The triggers of earlier versions named the table alone.
+            notify << QStringLiteral("DROP TRIGGER IF EXISTS tkx_notify_%1 ON %1").arg(name);
+            const std::pair<const char *, const char *> events[] = {
+                {"insert", "REFERENCING NEW TABLE AS tkx_new"},
+                {"update", "REFERENCING OLD TABLE AS tkx_old NEW TABLE AS tkx_new"},
+                {"delete", "REFERENCING OLD TABLE AS tkx_old"},
+                {"truncate", ""}};
+            for (const auto &[event, transition] : events) {
+                notify << QStringLiteral("CREATE TRIGGER tkx_%1_%2 AFTER %3 ON %2 %4 FOR EACH "
+                                         "STATEMENT EXECUTE FUNCTION tkx_notify()")
+                              .arg(QLatin1String(event), name,
+                                   QString::fromLatin1(event).toUpper(), QLatin1String(transition));
+            }
         }
-        objects.append({QStringLiteral("tkx_notify_") + suiteTables().last().name.toLower(),
+        objects.append({QStringLiteral("tkx_truncate_") + suiteTables().last().name.toLower(),
                         notify});
         return objects;
     }();
@@ -963,18 +987,33 @@ int ServerConnection::socket() const
     return m_conn ? PQsocket(m_conn) : -1;
 }
 
-std::optional<QStringList> ServerConnection::takeChangesOfOthers()
+std::optional<ChangedRecords> ServerConnection::takeChangesOfOthers()
 {
     if (!m_conn || !PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
         return std::nullopt;
-    QStringList tables;
+    ChangedRecords changes;
     while (PGnotify *notice = PQnotifies(m_conn)) {
-        const QString payload = QString::fromUtf8(notice->extra);
-        if (payload.section(u' ', 1) != processName())
-            tables << payload.section(u' ', 0, 0);
+        // "<table> [#<id>,<id>…] <program>"; without IDs (many records, a TRUNCATE, an older
+        // version's trigger) the whole table counts as changed.
+        QStringList words = QString::fromUtf8(notice->extra).split(u' ');
         PQfreemem(notice);
+        const QString table = words.takeFirst();
+        std::optional<QList<qint64>> ids;
+        if (words.size() > 1 && words.first().startsWith(u'#')) {
+            ids.emplace();
+            for (const QString &id : words.takeFirst().mid(1).split(u',')) {
+                bool number = false;
+                ids->append(id.toLongLong(&number));
+                if (!number) {
+                    ids.reset();
+                    break;
+                }
+            }
+        }
+        if (words.join(u' ') != processName())
+            changes.add(table, ids);
     }
-    return tables;
+    return changes;
 }
 
 bool ServerConnection::isOpen() const

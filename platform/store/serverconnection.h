@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/store/changedrecords.h"
 #include "platform/store/connection.h"
 
 #include <QList>
@@ -16,7 +17,8 @@ struct pg_result;
 namespace platform {
 
 // The channel on which the server tells the connections that listen of every change to the
-// suite's tables; the notice's text names the table.
+// suite's tables; the notice's text names the table, the changed records' IDs when they are
+// few ("gears #12,40 <program>") and the program that changed them.
 inline const QString serverChangeChannel = QStringLiteral("tkx_changes");
 
 // The result of one query on the server: its columns, what kind of value each holds, and
@@ -85,7 +87,7 @@ public:
     // The tables (in lower case) that other programs changed since the last call, from what
     // has arrived on the socket, without waiting; nullopt when the connection is lost. The
     // changes of this running program are left out.
-    std::optional<QStringList> takeChangesOfOthers();
+    std::optional<ChangedRecords> takeChangesOfOthers();
     // Whether the connection is open and still reaches the server.
     bool isOpen() const;
     // Whether the server still answers it (a statement's round trip).

@@ -30,7 +30,7 @@ constexpr int longestPauseMs = 30000;
 } // namespace
 
 ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
-                         std::function<void(const QStringList &)> changed, QLabel *status,
+                         std::function<void(const ChangedRecords &)> changed, QLabel *status,
                          QWidget *parent)
     : QObject(parent), m_slots(database), m_tables(std::move(tables)),
       m_changed(std::move(changed)), m_status(status), m_retry(new QTimer(this))
@@ -76,7 +76,7 @@ void ChangeWatch::follow()
 void ChangeWatch::arrived()
 {
     // A lost connection leaves the socket readable: the watch stops until the next open.
-    const QStringList changed = m_slots.takeChangesOfOthers(m_tables);
+    const ChangedRecords changed = m_slots.takeChangesOfOthers(m_tables);
     if (m_slots.changeSocket() < 0) {
         stop();
         lost();
@@ -105,7 +105,7 @@ void ChangeWatch::tryAgain()
         return;
     }
     // follow() has run and the title is whole again; changes may have come meanwhile.
-    m_changed(m_tables);
+    m_changed(ChangedRecords::whole(m_tables));
     showStatus(m_status, followingAgain);
 }
 

@@ -44,10 +44,11 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
 class ChangeWatch : public QObject
 {
 public:
-    // tables: the tables that the window shows, in lower case; changed() is given those that
-    // another program changed and reads them again. parent: the window.
+    // tables: the tables that the window shows, in lower case; changed() is given what another
+    // program changed in them (the records, where the notices name them) and shows it.
+    // parent: the window.
     ChangeWatch(DatabaseSlots &database, QStringList tables,
-                std::function<void(const QStringList &tables)> changed, QLabel *status,
+                std::function<void(const ChangedRecords &changes)> changed, QLabel *status,
                 QWidget *parent);
 
 private:
@@ -60,7 +61,7 @@ private:
 
     DatabaseSlots &m_slots;
     QStringList m_tables;
-    std::function<void(const QStringList &)> m_changed;
+    std::function<void(const ChangedRecords &)> m_changed;
     QLabel *m_status;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_retry = nullptr;

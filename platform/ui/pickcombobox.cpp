@@ -59,13 +59,16 @@ PickComboBox::PickComboBox(QWidget *parent) : QComboBox(parent)
     view()->setTextElideMode(Qt::ElideNone);
     view()->setItemDelegate(new RowDelegate(
         view(), [this](const QModelIndex &index) { return isRowMarked(index.row()); }));
-    const auto forgetMarks = [this] { m_markedRows.clear(); };
+    const auto forgetMarks = [this] {
+        if (!m_movingMarks)
+            m_markedRows.clear();
+    };
     connect(model(), &QAbstractItemModel::modelReset, this, forgetMarks);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, forgetMarks);
     // Rows added at the end leave the marked rows where they are; any other change moves them.
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int, int last) {
-                if (last + 1 < count())
+                if (last + 1 < count() && !m_movingMarks)
                     m_markedRows.clear();
             });
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -151,6 +154,40 @@ void PickComboBox::appendItems(const QStringList &items)
         addItems(merged);
     }
     keepText(text, index);
+}
+
+void PickComboBox::insertItemAt(int row, const QString &item, bool marked)
+{
+    const QString text = currentText();
+    const int index = currentIndex();
+    QSet<int> moved;
+    for (const int markedRow : std::as_const(m_markedRows))
+        moved.insert(markedRow >= row ? markedRow + 1 : markedRow);
+    if (marked)
+        moved.insert(row);
+    {
+        QScopedValueRollback moving(m_movingMarks, true);
+        insertItem(row, item);
+    }
+    m_markedRows = moved;
+    keepText(text, index >= row ? index + 1 : index);
+}
+
+void PickComboBox::removeItemAt(int row)
+{
+    const QString text = currentText();
+    const int index = currentIndex();
+    QSet<int> moved;
+    for (const int markedRow : std::as_const(m_markedRows)) {
+        if (markedRow != row)
+            moved.insert(markedRow > row ? markedRow - 1 : markedRow);
+    }
+    {
+        QScopedValueRollback moving(m_movingMarks, true);
+        removeItem(row);
+    }
+    m_markedRows = moved;
+    keepText(text, index > row ? index - 1 : (index == row ? -1 : index));
 }
 
 void PickComboBox::keepText(const QString &text, int index)

@@ -30,6 +30,10 @@ public:
 
     void appendItem(const QString &item);
     void appendItems(const QStringList &items);
+    // One row put in at row, or taken out, in a box that is not sorted; the text stays as it
+    // was, and the marks of the other rows move with them.
+    void insertItemAt(int row, const QString &item, bool marked);
+    void removeItemAt(int row);
 
     void showPopup() override;
 
@@ -53,6 +57,8 @@ private:
 
     bool m_sorted = false;
     bool m_notAPick = false;
+    // Set while a row is put in or taken out here, which moves the marks itself.
+    bool m_movingMarks = false;
     QSet<int> m_markedRows;
 };
 

@@ -100,6 +100,53 @@ void RecordLists::flush()
     m_marked.clear();
 }
 
+namespace {
+
+// The width that the last row carries for the widest row (appendRows), taken off it.
+int takeWidestWidth(QListWidget *list)
+{
+    if (list->count() == 0)
+        return 0;
+    QListWidgetItem *last = list->item(list->count() - 1);
+    const int width = last->sizeHint().width();
+    last->setSizeHint(QSize());
+    return width;
+}
+
+// Gives the last row the widest width again, at least its own.
+void putWidestWidth(QListWidget *list, int width)
+{
+    if (list->count() == 0)
+        return;
+    const int lastRow = list->count() - 1;
+    const QSize own = list->sizeHintForIndex(list->model()->index(lastRow, 0));
+    list->item(lastRow)->setSizeHint(QSize(std::max(own.width(), width), own.height()));
+}
+
+} // namespace
+
+void insertRecordRow(PickComboBox *picker, QListWidget *list, int row, const QString &pickerItem,
+                     const QString &listItem, bool marked)
+{
+    int widest = takeWidestWidth(list);
+    list->insertItem(row, listItem);
+    widest = std::max(widest, list->sizeHintForIndex(list->model()->index(row, 0)).width());
+    if (marked)
+        list->item(row)->setData(attentionRole, true);
+    putWidestWidth(list, widest);
+    picker->insertItemAt(row, pickerItem, marked);
+}
+
+void removeRecordRow(PickComboBox *picker, QListWidget *list, int row)
+{
+    // A removed row's width stays counted: the list may scroll a little further than needed,
+    // never too little.
+    const int widest = takeWidestWidth(list);
+    delete list->takeItem(row);
+    putWidestWidth(list, widest);
+    picker->removeItemAt(row);
+}
+
 void setUpRecordList(QListWidget *list)
 {
     list->setUniformItemSizes(true);

@@ -47,6 +47,13 @@ private:
     QList<int> m_marked;
 };
 
+// One record's row put into the record picker and the record list at row (both not sorted),
+// or taken out of both, as another computer's change comes, without reading the lists again;
+// the list still scrolls sideways to the end of its widest row.
+void insertRecordRow(PickComboBox *picker, QListWidget *list, int row, const QString &pickerItem,
+                     const QString &listItem, bool marked);
+void removeRecordRow(PickComboBox *picker, QListWidget *list, int row);
+
 // Prepares a list box for record rows: tab characters stop every 8 average character widths
 // of the list's font (the average of the alphabet's letters), as in a Windows list box; a
 // row is drawn on one line (a line break in a value shows as a space) and never elided; every

@@ -350,6 +350,41 @@ TEST(Server, ARestoreReplacesTheRowsUnlessAnotherProgramIsConnected)
     EXPECT_EQ(gears.text("ID") + ' ' + gears.text("D"), "1 19");
 }
 
+namespace {
+
+// A program of the suite on the test server, listening to other programs' changes.
+struct ListeningProgram
+{
+    explicit ListeningProgram(const ServerDatabase &database)
+    {
+        chooseSuiteServer(drive.path(), database.connectionString());
+        program.openNew();
+        program.connection.close();
+    }
+
+    // The notices of others that have come until one of table is there (they come in the
+    // order of the commits: those of earlier statements come before it).
+    ChangedRecords changesUntil(const QString &table)
+    {
+        ChangedRecords seen;
+        EXPECT_TRUE(testkit::waitFor([&] {
+            const ChangedRecords now = program.takeChangesOfOthers({"gears", "lipo"});
+            for (const QString &changed : now.tables()) {
+                const auto ids = now.records(changed);
+                seen.add(changed, ids ? std::optional(QList<qint64>(ids->begin(), ids->end()))
+                                      : std::nullopt);
+            }
+            return seen.contains(table);
+        }));
+        return seen;
+    }
+
+    testkit::TempDrive drive;
+    DatabaseSlots program{drive.path()};
+};
+
+} // namespace
+
 // The notices of a program's own changes are never taken for another computer's. They arrive
 // in the order of the commits: once another computer's later change has been seen, the
 // program's own notice was read before it, so the check needs no wait of any length.
@@ -357,20 +392,52 @@ TEST(Server, OwnChangesAreNeverTakenForAnotherComputers)
 {
     ServerDatabase database;
     SKIP_WITHOUT_SERVER(database);
-    testkit::TempDrive drive;
-    chooseSuiteServer(drive.path(), database.connectionString());
-    DatabaseSlots program(drive.path());
-    program.openNew();
-    ASSERT_GE(program.changeSocket(), 0);
-    program.connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");
-    program.connection.close();
+    ListeningProgram listening(database);
+    ASSERT_GE(listening.program.changeSocket(), 0);
+    listening.program.openNew();
+    listening.program.connection.execute(
+        "INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");
+    listening.program.connection.close();
     database.exec("INSERT INTO Lipo (M) VALUES ('Orion')");
-    QStringList seen;
-    ASSERT_TRUE(testkit::waitFor([&] {
-        seen += program.takeChangesOfOthers({"gears", "lipo"});
-        return seen.contains("lipo");
-    }));
-    EXPECT_EQ(seen, QStringList{"lipo"});
+    EXPECT_EQ(listening.changesUntil("lipo").tables(), QStringList{"lipo"});
+}
+
+// Another computer's change names the records that it changed, so that a window can show
+// them without reading its lists again; a statement of many records, or a TRUNCATE, names
+// the table alone; a statement that changes nothing says nothing.
+TEST(Server, NoticesNameTheChangedRecords)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    ListeningProgram listening(database);
+    using Ids = std::optional<QSet<qint64>>;
+    struct Step {
+        const char *statement;
+        const char *table;
+        Ids ids;
+    };
+    const Step steps[] = {
+        {"INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', 1), ('20', '48', 'P', 2)",
+         "gears", QSet<qint64>{1, 2}},
+        {"UPDATE Gears SET QTY = 5 WHERE ID = 2", "gears", QSet<qint64>{2}},
+        {"DELETE FROM Gears WHERE ID = 1", "gears", QSet<qint64>{1}},
+        {"INSERT INTO Gears (D) SELECT i::text FROM generate_series(1, 150) AS i", "gears",
+         std::nullopt},
+        {"TRUNCATE Lipo CASCADE", "lipo", std::nullopt},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.statement);
+        database.exec(step.statement);
+        const ChangedRecords seen = listening.changesUntil(step.table);
+        EXPECT_EQ(seen.tables(), QStringList{step.table});
+        EXPECT_EQ(seen.records(step.table), step.ids);
+    }
+    // An update of no record: the later insert's notice comes alone.
+    database.exec("UPDATE Gears SET QTY = 1 WHERE ID = 999");
+    database.exec("INSERT INTO Lipo (M) VALUES ('Orion')");
+    const ChangedRecords seen = listening.changesUntil("lipo");
+    EXPECT_EQ(seen.tables(), QStringList{"lipo"});
+    EXPECT_EQ(seen.records("lipo"), Ids(QSet<qint64>{1}));
 }
 
 // Values reach the server as values whatever the session settings that a database, a role or
