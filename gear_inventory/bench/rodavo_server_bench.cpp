@@ -1,7 +1,8 @@
 // Times Rodavo's LOAD ALL, FIND and SAVE with 10,000 gears on the team's server against their
 // floors: the same statements through libpq's C API into the same row texts, and the fastest
 // fill of the two lists. Then the time from a save on another connection to the window's list
-// showing it, over 100 saves. Needs a server: `./tkx bench` starts a private one
+// showing it, over 100 saves, and the same with 100,000 gears in the window's full list, with
+// the longest time that the window could not answer meanwhile. Needs a server: `./tkx bench` starts a private one
 // (TKX_TEST_POSTGRES, the connection string of its administration database).
 
 #include "gear_inventory/form1.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
@@ -166,6 +168,56 @@ void measure(const QString &connection, int count)
                 int(latencies.size()));
 }
 
+// With a large stock in the open window's full list: the time from another computer's save to
+// the list showing it, and the longest time for which the window's event loop could not run
+// (a timer that ticks every millisecond, measured between its ticks).
+void measureLargeList(const QString &connection, int count)
+{
+    QTemporaryDir drive;
+    platform::chooseSuiteServer(drive.path(), connection);
+    platform::openSuiteDatabase(drive.path());
+    Link link(connection);
+    link.run(QStringLiteral("INSERT INTO Gears (D, M, T, QTY) SELECT 10 + i % 100, "
+                            "(ARRAY['48', '0.4', '48', '64'])[i % 4 + 1], (ARRAY['P', 'C', 'C', "
+                            "'P'])[i % 4 + 1], i % 7 FROM generate_series(0, %1) AS i")
+                 .arg(count - 1));
+    Form1 window(drive.path());
+    control<QPushButton>(window, "Command1")->click();
+    auto *list = control<QListWidget>(window, "List1");
+
+    QElapsedTimer sinceTick;
+    qint64 longestBlockNs = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestBlockNs = std::max(longestBlockNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    QList<double> latencies;
+    for (int i = 0; i < 100; ++i) {
+        const int before = list->count();
+        QElapsedTimer timer;
+        timer.start();
+        // Each save lands somewhere else in the list's order.
+        link.run(QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES ('%1', '48', 'P', 1)")
+                     .arg(10 + (i * 37) % 100));
+        if (i == 0) {
+            sinceTick.start();
+            heartbeat.start();
+        }
+        while (list->count() == before && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        latencies << timer.nsecsElapsed() / 1e6;
+    }
+    heartbeat.stop();
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("server: another computer's save shown in the full list (%d rows): median "
+                "%.1f ms, worst %.1f ms over %d saves; the window's longest blocked interval "
+                "%.1f ms\n",
+                list->count(), latencies.at(latencies.size() / 2), latencies.last(),
+                int(latencies.size()), longestBlockNs / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -184,6 +236,9 @@ int main(int argc, char *argv[])
     Link(admin).run(QStringLiteral("CREATE DATABASE ") + name);
     std::printf("Rodavo on the team's server (times in ms; ratio = time / floor)\n");
     measure(admin + QStringLiteral(" dbname=") + name, 10000);
+    Link(admin).run(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+    Link(admin).run(QStringLiteral("CREATE DATABASE ") + name);
+    measureLargeList(admin + QStringLiteral(" dbname=") + name, 100000);
     Link(admin).run(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
     return 0;
 }
