@@ -5,6 +5,7 @@
 #include "pack_register/packs.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/store/drivepath.h"
+#include "platform/store/pictures.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/keyfilters.h"
 #include "platform/ui/pickcombobox.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/operation.h"
 #include "platform/store/recordset.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,8 +35,10 @@ namespace pack_register {
 
 namespace {
 
-// The folder of the discharge-graph pictures.
-const QString graphFolder = QStringLiteral("c:\\tkx\\img\\");
+// The folder of the discharge-graph pictures, as the window names it, and as it is made
+// where there is none: with the spelling of the database's folder, TKX.
+const QString &graphFolder = platform::picturesFolder;
+const QString graphFolderMade = QStringLiteral("C:\\TKX\\img\\");
 
 // The size of a discharge-graph picture, which the picture box shows whole.
 const QSize graphSize(939, 364);
@@ -402,7 +406,7 @@ void Form1::toggleGraph()
             return;
         m_graphFolder = graphFolder;
         m_graphFileName = m_text9->text();
-        m_graphExtension = QStringLiteral(".jpeg");
+        m_graphExtension = platform::pictureExtension;
         if (m_graphState == GraphState::B) {
             m_picture1->hide();
             m_graphState = GraphState::A;
@@ -410,12 +414,21 @@ void Form1::toggleGraph()
         }
         const QString windowsPath = m_graphFolder + m_graphFileName + m_graphExtension;
         const QString localPath = platform::resolveWindowsPath(m_driveFolder, windowsPath);
-        const QImage graph = readGraph(windowsPath, localPath);
+        std::optional<QByteArray> fromThisComputer;
+        const QImage graph = readGraph(windowsPath, localPath, &fromThisComputer);
         m_picture1->setPixmap(QPixmap::fromImage(
             graph.scaled(graphSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         m_picture1->show();
         m_picture1->raise();
         m_graphState = GraphState::B;
+        // The picture shown from this computer's folder becomes the database's copy, so
+        // that the other computers of the team's server show it and a backup carries it.
+        if (fromThisComputer) {
+            m_database.openNew();
+            platform::keepPicture(m_database.connection, m_graphFileName + m_graphExtension,
+                                  *fromThisComputer);
+            m_database.connection.close();
+        }
     });
 }
 
@@ -423,25 +436,34 @@ void Form1::createGraphFolder() const
 {
     // Made beside the database on first start, so that the user finds where pictures go; a
     // folder that cannot be made only means that no graph can be shown.
-    QDir().mkpath(platform::resolveWindowsPath(m_driveFolder, graphFolder));
+    QDir().mkpath(platform::resolveWindowsPath(m_driveFolder, graphFolderMade));
 }
 
-QImage Form1::readGraph(const QString &windowsPath, const QString &localPath) const
+QImage Form1::readGraph(const QString &windowsPath, const QString &localPath,
+                        std::optional<QByteArray> *fromThisComputer)
 {
-    // Only a regular file is read: a FIFO or a device would block the window for good.
-    const QFileInfo file(localPath);
+    // This computer's file first: it is where the user puts a picture. Without one, the
+    // database's copy, which another computer of the team may have kept there.
     QString reason;
+    std::optional<QByteArray> bytes = platform::readPictureFile(localPath, &reason);
+    if (bytes) {
+        *fromThisComputer = bytes;
+    } else if (!QFileInfo::exists(localPath)) {
+        m_database.openNew();
+        bytes = platform::storedPicture(m_database.connection, m_graphFileName + m_graphExtension);
+        m_database.connection.close();
+        if (!bytes)
+            reason = QStringLiteral("file non trovato, né nel database");
+    }
     QImage graph;
-    if (!file.exists()) {
-        reason = QStringLiteral("file non trovato");
-    } else if (!file.isFile()) {
-        reason = QStringLiteral("non è un file");
-    } else {
-        QImageReader reader(localPath);
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
         graph = reader.read();
         reason = reader.errorString();
     }
     if (graph.isNull()) {
+        fromThisComputer->reset();
         throw platform::Failure(QStringLiteral("impossibile mostrare il grafico %1 (%2: %3)")
                                     .arg(windowsPath, QDir::toNativeSeparators(localPath),
                                          reason));

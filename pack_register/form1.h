@@ -85,8 +85,11 @@ private:
     bool storePack();
     void fillInEmptyFields();
     void createGraphFolder() const;
-    // The graph picture at localPath (which windowsPath names), or a Failure naming both.
-    QImage readGraph(const QString &windowsPath, const QString &localPath) const;
+    // The graph picture at localPath (which windowsPath names), or, without such a file, the
+    // database's copy of it; a Failure naming both paths when there is neither. The bytes of
+    // a picture read from this computer's file come in fromThisComputer.
+    QImage readGraph(const QString &windowsPath, const QString &localPath,
+                     std::optional<QByteArray> *fromThisComputer);
     // The twelve pack fields, in the order of the table's columns.
     QList<QWidget *> packFields() const;
     QStringList packValues() const;

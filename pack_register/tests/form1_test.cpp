@@ -462,6 +462,37 @@ TEST_F(PackWindow, AMissingGraphIsNamedAndNothingIsShown)
     EXPECT_TRUE(status().startsWith("Errore: Percorso non disponibile"));
 }
 
+// A picture shown from this computer's folder is kept in the database too: a computer without
+// the file (here, the file gone) shows the database's copy, and a changed file replaces it.
+TEST_F(PackWindow, AShownGraphIsKeptInTheDatabaseForComputersWithoutTheFile)
+{
+    const auto shownColour = [&] {
+        click("Command6");
+        const QImage shown = picture()->pixmap().toImage();
+        const QRgb pixel = picture()->isHidden() ? 0 : shown.pixel(10, 10);
+        click("Command6");
+        return pixel;
+    };
+    const QString file = drive.path() + "/TKX/img/orion.jpeg";
+    writeGraph("orion", Qt::red);
+    pickPack("Orion");
+    EXPECT_GT(qRed(shownColour()), 200);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_GT(qRed(shownColour()), 200);
+    EXPECT_EQ(status(), "");
+
+    writeGraph("orion", Qt::blue);
+    EXPECT_GT(qBlue(shownColour()), 200);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_GT(qBlue(shownColour()), 200);
+    EXPECT_EQ(drive.rows("SELECT Nome FROM Grafici"), (QList<QStringList>{{"orion.jpeg"}}));
+
+    editOf("Text9")->setText("nowhere");
+    click("Command6");
+    EXPECT_TRUE(picture()->isHidden());
+    EXPECT_TRUE(status().contains(": file non trovato, né nel database)")) << status().toStdString();
+}
+
 TEST_F(PackWindow, TheGraphFolderIsMadeAtStartAndOnlyFilesAreRead)
 {
     TempDrive fresh;

@@ -143,6 +143,12 @@ const QList<TableLayout> &suiteTables()
         {QStringLiteral("LipoLogInizio"),
          {QStringLiteral("ID"), QStringLiteral("Lipo"), QStringLiteral("Scariche")},
          {QStringLiteral("Lipo"), QStringLiteral("Scariche")}},
+        // The pictures of the packs' discharge graphs, by their file's name, as base64 text
+        // (pictures.h): text travels through every path of the store, backups and restores
+        // and the move to the server included.
+        {QStringLiteral("Grafici"),
+         {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Immagine")},
+         {}},
     };
     return tables;
 }

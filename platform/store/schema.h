@@ -28,7 +28,8 @@ struct TableLayout
 bool keepsTypedText(const TableLayout &table, const QString &column);
 
 // The tables of the shared file: Gears and Lipo; LipoLog, the history of each pack, and
-// LipoLogInizio, each pack's count of discharges before its history began.
+// LipoLogInizio, each pack's count of discharges before its history began; Grafici, the
+// pictures of the packs' discharge graphs.
 const QList<TableLayout> &suiteTables();
 // The layout of the table of that name (matched without regard to case), or nullptr.
 const TableLayout *suiteTable(const QString &name);

@@ -1,10 +1,14 @@
 #include "platform/exchange/servertransfer.h"
 #include "platform/store/database.h"
+#include "platform/store/pictures.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/statement.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,30 @@ TEST(ServerTransfer, EveryRowComesWithItsIdAndTheFileStaysAsItWas)
 
     EXPECT_EQ(failureOf([&] { transferToServer(drive.path(), database.connectionString()); }),
               "il database " + place + " contiene già dei record: nulla è stato trasferito");
+}
+
+// The pictures of the packs' graphs in this computer's folder go to the server with the move,
+// so that every computer shows them; names that are no file there are passed over.
+TEST(ServerTransfer, ThePacksGraphPicturesComeAlong)
+{
+    ServerDatabase database;
+    SKIP_WITHOUT_SERVER(database);
+    TempDrive drive;
+    drive.exec("INSERT INTO Lipo (M, F) VALUES ('Orion', 'orion'), ('Alpha', 'mancante'), "
+               "('Zeta', '..\\DB'), ('Beta', NULL)");
+    ASSERT_TRUE(QDir(drive.path()).mkpath("TKX/img"));
+    const QByteArray picture("\xff\xd8 not only text \x00\x01", 18);
+    QFile file(drive.path() + "/TKX/img/Orion.JPEG");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(picture);
+    file.close();
+
+    EXPECT_EQ(transferToServer(drive.path(), database.connectionString()).section(" sul ", 0, 0),
+              "Trasferiti 0 ingranaggi, 4 pacchi, 0 voci dello storico e 1 grafico");
+    Connection server;
+    server.openServer(database.connectionString());
+    EXPECT_EQ(storedPicture(server, "ORION.jpeg"), picture);
+    EXPECT_EQ(storedPicture(server, "mancante.jpeg"), std::nullopt);
 }
 
 // A value that the server's column cannot hold (a text in the history's capacity, as a

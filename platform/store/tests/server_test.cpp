@@ -321,7 +321,8 @@ TEST(Server, ARestoreReplacesTheRowsUnlessAnotherProgramIsConnected)
         drive.path() + "/backup.sqlite",
         {"INSERT INTO Gears (ID, D, M, T, QTY) VALUES (5, 'x''1', '48', 'P', 2)",
          "INSERT INTO Lipo (ID, M) VALUES (9, 'Orion')",
-         "INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (9, '2026-01-02', 'Carica', 4000)"});
+         "INSERT INTO LipoLog (Lipo, Data, Tipo, mAh) VALUES (9, '2026-01-02', 'Carica', 4000)",
+         "INSERT INTO Grafici (Nome, Immagine) VALUES ('orion.jpeg', 'AAEC')"});
     Connection server;
     server.openServer(database.connectionString());
     server.execute("INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");
@@ -339,6 +340,7 @@ TEST(Server, ARestoreReplacesTheRowsUnlessAnotherProgramIsConnected)
         restoreServerDatabase(backup, database.connectionString(), kept);
     EXPECT_EQ(database.exec("SELECT string_agg(ID || ' ' || D, ',') FROM Gears"), "5 x'1");
     EXPECT_EQ(database.exec("SELECT COUNT(*) FROM LipoLog WHERE Lipo = 9"), "1");
+    EXPECT_EQ(database.exec("SELECT Nome || ' ' || Immagine FROM Grafici"), "orion.jpeg AAEC");
     server.openServer(database.connectionString());
     server.execute("INSERT INTO Gears (D) VALUES ('20')");
     EXPECT_EQ(database.exec("SELECT MAX(ID) FROM Gears"), "6");
