@@ -12,6 +12,7 @@
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/livelists.h"
+#include "platform/ui/operation.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/rowdelegate.h"
 #include "platform/ui/serverdialog.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -447,6 +449,39 @@ TEST_F(TeamDatabase, AnotherComputersChangeOfAFewGearsMovesOnlyTheirRows)
             << shownRows(window).join('\n').toStdString() << "\n---\n"
             << expected.join('\n').toStdString();
     }
+}
+
+// A server that stops answering without closing the connection (a laptop that left the
+// Wi-Fi): the window's event loop keeps turning and its status says that it waits, until the
+// operation fails saying that the server does not answer; once the server is back, the next
+// operation works.
+TEST_F(TeamDatabase, ASilentServerNeverFreezesTheWindow)
+{
+    platform::testkit::FaultProxy proxy;
+    platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
+    gear_inventory::Form1 window(drive.path());
+    window.show();
+    QStringList statuses;
+    int turns = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++turns;
+        if (statuses.isEmpty() || statuses.last() != status(window))
+            statuses << status(window);
+    });
+    watch.start();
+    proxy.setSilent(true);
+    window.findChild<QPushButton *>("Command1")->click(); // LOAD ALL
+    watch.stop();
+    EXPECT_GT(turns, 10);
+    EXPECT_TRUE(statuses.contains(platform::workingMessage(1000))) << statuses.join('|').toStdString();
+    EXPECT_TRUE(status(window).startsWith("Errore: il server del database "));
+    EXPECT_TRUE(status(window).contains(" non risponde")) << status(window).toStdString();
+
+    proxy.setSilent(false);
+    window.findChild<QPushButton *>("Command1")->click();
+    EXPECT_EQ(status(window), "Lista Completa ");
 }
 
 // A SAVE of a new gear whose commit's answer is lost and the server unreachable a moment: the

@@ -1,9 +1,11 @@
 #include "platform/store/serverconnection.h"
+#include "platform/store/waiting.h"
 
 #include "platform/store/schema.h"
 
 #include <libpq-fe.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -483,14 +485,63 @@ QString refusal(const PGresult *result, const QString &place, const QString &sta
 // the wait again with each piece; a lock is never waited for this long (lock_timeout).
 constexpr int silenceLimitMs = 10000;
 
-// Waits until the socket has something to read, at most ms; false when nothing came.
-bool waitForAnswer(int socket, int ms)
+// Waits until the socket has something to read (or, with writing, room to write), at most
+// ms; false when nothing came.
+bool waitForAnswer(int socket, int ms, bool writing = false)
 {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket, &readable);
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(socket, &ready);
     timeval limit{ms / 1000, (ms % 1000) * 1000};
-    return select(socket + 1, &readable, nullptr, nullptr, &limit) > 0;
+    return select(socket + 1, writing ? nullptr : &ready, writing ? &ready : nullptr, nullptr,
+                  &limit)
+           > 0;
+}
+
+// The seconds that a connection string allows its server to answer a new connection
+// (connect_timeout), or ten.
+int connectLimitMs(const QByteArray &connectionString)
+{
+    int seconds = 10;
+    char *error = nullptr;
+    if (PQconninfoOption *parsed = PQconninfoParse(connectionString.constData(), &error)) {
+        for (const PQconninfoOption *option = parsed; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val) {
+                const int given = QByteArray(option->val).toInt();
+                // libpq's own rule: no value or zero waits for ever, under two seconds is two.
+                seconds = given <= 0 ? 10 : std::max(given, 2);
+            }
+        }
+        PQconninfoFree(parsed);
+    }
+    PQfreemem(error);
+    return seconds * 1000;
+}
+
+// Drives a connection that PQconnectStartParams began to its end, waiting for its socket in
+// slices (the program has its turns meanwhile, as in a statement's wait) and for at most
+// limitMs of silence at a time; false when the server stayed silent that long.
+bool awaitConnection(pg_conn *conn, int limitMs)
+{
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer silence;
+    silence.start();
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const int socket = PQsocket(conn);
+        if (socket < 0)
+            return true;
+        if (!waitForAnswer(socket, waitingSliceMs, state == PGRES_POLLING_WRITING)) {
+            if (silence.elapsed() >= limitMs)
+                return false;
+            whileWaiting(int(waited.elapsed()));
+            continue;
+        }
+        silence.restart();
+        state = PQconnectPoll(conn);
+    }
+    return true;
 }
 
 // Runs one statement as PQexecParams does, but never waits for the server longer than
@@ -502,9 +553,19 @@ PGresult *runBounded(pg_conn *conn, const QByteArray &sql, int count, const char
     if (!PQsendQueryParams(conn, sql.constData(), count, nullptr, values, nullptr, nullptr, 0))
         return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
     PGresult *last = nullptr;
+    // The wait goes in slices, each giving the program a turn (the windows keep painting).
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer silence;
+    silence.start();
     for (;;) {
         while (PQisBusy(conn)) {
-            if (!waitForAnswer(PQsocket(conn), silenceLimitMs)) {
+            if (waitForAnswer(PQsocket(conn), waitingSliceMs)) {
+                silence.restart();
+            } else if (silence.elapsed() < silenceLimitMs) {
+                whileWaiting(int(waited.elapsed()));
+                continue;
+            } else {
                 PQclear(last);
 #ifdef _WIN32
                 shutdown(PQsocket(conn), SD_BOTH);
@@ -695,9 +756,18 @@ void ServerConnection::connect(const QString &connectionString, int lockTimeoutM
     const QByteArray program = processName().toUtf8();
     const char *values[] = {"10", "10", "5", "3", expanded.constData(), options.constData(),
                             program.constData(), nullptr};
-    pg_conn *conn = PQconnectdbParams(keywords, values, 1);
+    // Started, then driven here: the window keeps painting while a server is slow to answer.
+    pg_conn *conn = PQconnectStartParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(QStringLiteral("memoria esaurita per la connessione al database"));
+    if (PQstatus(conn) != CONNECTION_BAD && !awaitConnection(conn, connectLimitMs(expanded))) {
+        const QString why = QStringLiteral("il server del database non risponde: %1 (nessuna "
+                                           "risposta in %2 secondi)")
+                                .arg(placeOf(conn))
+                                .arg(connectLimitMs(expanded) / 1000);
+        PQfinish(conn);
+        throw DatabaseError(why);
+    }
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString why = connectionFailure(conn);
         PQfinish(conn);
@@ -972,8 +1042,10 @@ bool ServerConnection::isAlive()
         PQclear(result);
         return answered;
     } catch (const ConnectionLost &) {
+        // A server that stays silent would keep a new connection waiting as long: the
+        // operation fails now, where a closed connection is simply opened again.
         close();
-        return false;
+        throw;
     }
 }
 

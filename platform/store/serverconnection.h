@@ -90,7 +90,8 @@ public:
     std::optional<ChangedRecords> takeChangesOfOthers();
     // Whether the connection is open and still reaches the server.
     bool isOpen() const;
-    // Whether the server still answers it (a statement's round trip).
+    // Whether the server still answers it (a statement's round trip); a ConnectionLost when
+    // the server stays silent past the wait of a statement.
     bool isAlive();
     // Whether another operation may use it: open, outside a transaction, not listening.
     bool isReusable() const;

@@ -1,5 +1,6 @@
 #include "platform/ui/livelists.h"
 
+#include "platform/store/waiting.h"
 #include "platform/ui/operation.h"
 #include "platform/ui/pickcombobox.h"
 
@@ -99,6 +100,11 @@ void ChangeWatch::lost()
 
 void ChangeWatch::tryAgain()
 {
+    // Not in the middle of an operation that waits for the server: right after it.
+    if (operationInProgress()) {
+        m_retry->start(waitingSliceMs);
+        return;
+    }
     if (!m_slots.reopenListener()) {
         m_pauseMs = std::min(2 * m_pauseMs, longestPauseMs);
         m_retry->start(m_pauseMs);

@@ -1,12 +1,17 @@
 #include "platform/ui/operation.h"
 
+#include "platform/store/waiting.h"
 #include "platform/text/failure.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QThread>
 #include <QToolTip>
 
 namespace platform {
@@ -68,11 +73,63 @@ void focusRefused(QWidget *field)
         new SelectOnNextClick(edit);
 }
 
+// The operation that runs now (the innermost, when one runs another), and whether it has
+// said in its status label that it is still working.
+struct RunningOperation
+{
+    QPointer<QLabel> status;
+    // The working message last shown, and what the status said before it.
+    QString toldWorking;
+    QString beforeWorking;
+};
+int operationDepth = 0;
+RunningOperation *runningOperation = nullptr;
+
+// After a moment of waiting for the server: said in the operation's status.
+constexpr int sayWorkingAfterMs = 500;
+
+// While a statement waits for the server, the windows keep painting: the event loop runs
+// everything but the user's input and the sockets' notices (no second operation starts, no
+// other computer's change is shown in the middle of this one), and the operation says that
+// it is working, with the time waited.
+void keepWindowsPainting(int waitedMs)
+{
+    static bool inside = false;
+    if (inside || !qApp || QThread::currentThread() != qApp->thread())
+        return;
+    const QScopedValueRollback once(inside, true);
+    if (runningOperation && runningOperation->status && waitedMs >= sayWorkingAfterMs) {
+        if (runningOperation->toldWorking.isEmpty())
+            runningOperation->beforeWorking = runningOperation->status->text();
+        runningOperation->toldWorking = workingMessage(waitedMs);
+        showStatus(runningOperation->status, runningOperation->toldWorking);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                    | QEventLoop::ExcludeSocketNotifiers);
+}
+
 } // namespace
+
+QString workingMessage(int waitedMs)
+{
+    return QStringLiteral("Attendere: il server non ha ancora risposto (%1 s)…")
+        .arg(waitedMs / 1000);
+}
+
+bool operationInProgress()
+{
+    return operationDepth > 0;
+}
 
 void runOperation(const std::function<void(const QString &)> &onFailure,
                   const std::function<void()> &steps)
 {
+    static const bool hooked = [] {
+        setWaitingHook(keepWindowsPainting);
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    const QScopedValueRollback depth(operationDepth, operationDepth + 1);
     try {
         steps();
     } catch (const Failure &failure) {
@@ -88,8 +145,15 @@ void runOperation(const std::function<void(const QString &)> &onFailure,
 
 void runOperation(QLabel *status, const std::function<void()> &steps)
 {
+    RunningOperation running{status, {}, {}};
+    const QScopedValueRollback current(runningOperation, &running);
     runOperation([status](const QString &description) { showFailure(status, description); },
-                 steps);
+                 [&] {
+                     steps();
+                     // An operation that said nothing of its own leaves the status as it was.
+                     if (!running.toldWorking.isEmpty() && status->text() == running.toldWorking)
+                         showStatus(status, running.beforeWorking);
+                 });
 }
 
 namespace {

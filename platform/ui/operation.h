@@ -20,6 +20,13 @@ void runOperation(const std::function<void(const QString &)> &onFailure,
 // "Errore: " and its description, in red.
 void runOperation(QLabel *status, const std::function<void()> &steps);
 
+// Whether a window operation runs now. While one waits for the team's server the windows
+// keep painting, and what would start another database operation by itself (a timer, a
+// notice) waits for its end.
+bool operationInProgress();
+// What the status of an operation says while it has waited waitedMs for the server.
+QString workingMessage(int waitedMs);
+
 // Writes a message of the program into the status label, in the label's usual colour. A
 // message wider than the label shows whole as its tooltip.
 void showStatus(QLabel *status, const QString &text);

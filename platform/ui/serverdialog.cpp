@@ -7,6 +7,7 @@
 #include "platform/store/recordset.h"
 #include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
+#include "platform/store/waiting.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/operation.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -97,6 +99,12 @@ void ChoiceWatch::watchPaths()
 
 void ChoiceWatch::look()
 {
+    // Not in the middle of an operation that waits for the server: the window follows the
+    // new choice once that operation has ended.
+    if (operationInProgress()) {
+        QTimer::singleShot(waitingSliceMs, this, &ChoiceWatch::look);
+        return;
+    }
     watchPaths();
     if (choice() == m_followed)
         return;
