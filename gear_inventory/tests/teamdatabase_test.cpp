@@ -576,15 +576,20 @@ TEST_F(TeamDatabase, AChoiceMadeInAnotherProgramIsFollowed)
     const QString place = database.name() + " su 127.0.0.1:" + testServerPort();
 
     platform::chooseSuiteServer(drive.path(), database.connectionString());
+    // Until the window has followed the new choice, it writes where its title says.
+    save(window, {"19", "48", "P", "2"});
+    EXPECT_EQ(status(window), "Inserimento effettuato con successo");
+    EXPECT_EQ(window.windowTitle(), "Rodavo v1.1");
     EXPECT_TRUE(
         waitFor([&] { return window.windowTitle() == "Rodavo v1.1 — database " + place; }));
     EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(database.exec("SELECT COUNT(*) FROM Gears"), "0");
     EXPECT_EQ(status(window), "Un altro programma ha cambiato il database di questo computer: "
                               "ora si usa " + place);
 
     platform::chooseSuiteServer(drive.path(), QString());
     EXPECT_TRUE(waitFor([&] { return window.windowTitle() == "Rodavo v1.1"; }));
-    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->count(), 2);
 }
 
 namespace {

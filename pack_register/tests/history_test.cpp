@@ -256,8 +256,11 @@ TEST_F(PackHistory, ARecordAddedAgainAfterALostAnswerIsNeverAddedTwice)
     if (!platform::testkit::testsOnServer())
         GTEST_SKIP() << "a test of the team's server";
     platform::testkit::FaultProxy proxy;
+    const QString direct = window->windowTitle();
     platform::chooseSuiteServer(drive.path(),
                                 platform::suiteServer(drive.path()) + proxy.settings());
+    // The window follows the computer's new choice (the same database, through the relay).
+    ASSERT_TRUE(platform::testkit::waitFor([&] { return window->windowTitle() != direct; }));
     HistoryWindow *history = openHistory("Orion");
     ASSERT_NE(history, nullptr);
 

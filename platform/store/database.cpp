@@ -133,18 +133,30 @@ QString suiteDatabaseShownName(const QString &driveFolder)
 
 Connection openSuiteDatabase(const QString &driveFolder, int busyTimeoutMs)
 {
+    return openSuiteDatabaseOn(driveFolder, suiteServer(driveFolder), busyTimeoutMs);
+}
+
+Connection openSuiteDatabaseReadOnly(const QString &driveFolder, int busyTimeoutMs)
+{
+    return openSuiteDatabaseReadOnlyOn(driveFolder, suiteServer(driveFolder), busyTimeoutMs);
+}
+
+Connection openSuiteDatabaseOn(const QString &driveFolder, const QString &server,
+                               int busyTimeoutMs)
+{
     Connection connection;
-    if (const QString server = suiteServer(driveFolder); !server.isEmpty())
+    if (!server.isEmpty())
         connection.openServer(server, busyTimeoutMs);
     else
         connection.openPath(suiteDatabasePath(driveFolder), busyTimeoutMs);
     return connection;
 }
 
-Connection openSuiteDatabaseReadOnly(const QString &driveFolder, int busyTimeoutMs)
+Connection openSuiteDatabaseReadOnlyOn(const QString &driveFolder, const QString &server,
+                                       int busyTimeoutMs)
 {
     Connection connection;
-    if (const QString server = suiteServer(driveFolder); !server.isEmpty())
+    if (!server.isEmpty())
         connection.openServer(server, busyTimeoutMs);
     else
         connection.openPathReadOnly(suiteDatabasePath(driveFolder), busyTimeoutMs);

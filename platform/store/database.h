@@ -45,4 +45,12 @@ Connection openSuiteDatabase(const QString &driveFolder,
 Connection openSuiteDatabaseReadOnly(const QString &driveFolder,
                                      int busyTimeoutMs = Connection::defaultBusyTimeoutMs);
 
+// The same on the database of a choice read before (server, as suiteServer() gave it; the
+// local file when empty), for a window that keeps working where its title says until it
+// follows a new choice.
+Connection openSuiteDatabaseOn(const QString &driveFolder, const QString &server,
+                               int busyTimeoutMs = Connection::defaultBusyTimeoutMs);
+Connection openSuiteDatabaseReadOnlyOn(const QString &driveFolder, const QString &server,
+                                       int busyTimeoutMs = Connection::defaultBusyTimeoutMs);
+
 } // namespace platform

@@ -10,7 +10,9 @@ void DatabaseSlots::openNew()
 {
     recordset = Recordset();
     connection = Connection();
-    connection = openSuiteDatabase(m_driveFolder);
+    if (!m_choice)
+        m_choice = suiteServer(m_driveFolder);
+    connection = openSuiteDatabaseOn(m_driveFolder, *m_choice);
     if (!m_presence.isOpen())
         openPresence();
     m_mark.set(connection);
@@ -22,7 +24,9 @@ bool DatabaseSlots::openPresence()
     // a database that it cannot join is no failure of the window. Read-only, so that it never
     // lends the file to a writer: a file that cannot be written stays refused to writes.
     try {
-        m_presence = openSuiteDatabaseReadOnly(m_driveFolder);
+        if (!m_choice)
+            m_choice = suiteServer(m_driveFolder);
+        m_presence = openSuiteDatabaseReadOnlyOn(m_driveFolder, *m_choice);
         // A connection shows only after its first read, which joins it to the log.
         m_presence.hasTable(QStringLiteral("Gears"));
         if (ServerConnection *server = m_presence.server()) {
@@ -31,7 +35,7 @@ bool DatabaseSlots::openPresence()
                 m_listenerOpened();
         }
         return true;
-    } catch (const DatabaseError &) {
+    } catch (const Failure &) {
         m_presence.close();
         return false;
     }
@@ -71,6 +75,7 @@ void DatabaseSlots::databaseChanged()
     connection = Connection();
     m_presence = Connection();
     m_mark.clear();
+    m_choice.reset();
     Connection::dropKeptServerConnection();
 }
 

@@ -23,7 +23,9 @@ public:
     Recordset recordset;
 
     // Puts a new connection and a new recordset in the slots and opens the connection on the
-    // shared database. The first open also opens a connection that stays open while the
+    // shared database: the one that the computer's choice named at the first open (or the
+    // first since databaseChanged()), read once, so that the window works where its title
+    // says until it follows a new choice (ChoiceWatch). The first open also opens a connection that stays open while the
     // window lives, idle, and sets the presence mark, so that a restore can tell that a
     // program uses the database; on the server that connection listens for the changes of
     // other programs.
@@ -57,6 +59,8 @@ private:
     bool openPresence();
 
     QString m_driveFolder;
+    // The computer's choice as the first open read it: the server, or empty for the file.
+    std::optional<QString> m_choice;
     Connection m_presence;
     PresenceMark m_mark;
     std::function<void()> m_listenerOpened;
