@@ -11,12 +11,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +71,52 @@ void floorImport(const QString &databasePath)
     sqlite3_close(db);
 }
 
+// The peak memory of a running process so far (VmHWM), in kilobytes; 0 once it has gone.
+qint64 peakKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A team's file of about that many megabytes, written by bigteam.py, imported by the import
+// program into a new database: the time, and the program's peak memory (read while it runs:
+// the peak so far only grows).
+void measureLargeFile(int megabytes)
+{
+    QTemporaryDir drive;
+    const QString file = drive.path() + QStringLiteral("/team.mdb");
+    QProcess writer;
+    writer.start(QStringLiteral("python3"),
+                 {QStringLiteral(TKX_ACCESS_TEST_FILES "/bigteam.py"), QString::number(megabytes),
+                  file});
+    if (!writer.waitForFinished(-1) || writer.exitCode() != 0) {
+        std::fprintf(stderr, "bigteam.py failed: %s\n", writer.readAllStandardError().data());
+        return;
+    }
+    QProcess import;
+    QElapsedTimer timer;
+    timer.start();
+    import.start(QStringLiteral(TKX_ACCESS_IMPORT_PROGRAM),
+                 {QStringLiteral("empty"), file, drive.path() + QStringLiteral("/DB.sqlite"),
+                  QStringLiteral("C:\\TKX\\DB.mdb")});
+    qint64 peak = 0;
+    while (!import.waitForFinished(5))
+        peak = std::max(peak, peakKb(import.processId()));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double peakMb = peak / 1024.0;
+    const double fileMb = QFileInfo(file).size() / 1048576.0;
+    std::printf("import of a %.0f MB team file: %.1f s, the import program's peak memory %.0f MB "
+                "(%.1f times the file): %s\n",
+                fileMb, seconds, peakMb, peakMb / fileMb,
+                import.readAllStandardOutput().trimmed().constData());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -98,5 +148,9 @@ int main(int argc, char *argv[])
         15, [&] { platform::readWithLibmdb(largeFile, all); }, [] {});
     benchkit::report(QStringLiteral("reading large.mdb (the reader against libmdb)"), 12000,
                      readerMs, libmdbMs);
+    // Large files: the 250 MB one takes minutes to write, so only when asked for.
+    measureLargeFile(32);
+    if (qEnvironmentVariableIsSet("TKX_BENCH_LARGE"))
+        measureLargeFile(250);
     return 0;
 }

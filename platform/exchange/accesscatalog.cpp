@@ -204,18 +204,44 @@ QList<TableEntry> Reader::tables() const
 
 Table Reader::read(const TableEntry &entry) const
 {
-    if (entry.linked) {
-        throw Failure(QStringLiteral("la tabella %1 è collegata a un altro file (%2): importare "
-                                     "quel file")
-                          .arg(entry.name, entry.linkedFile));
-    }
+    Table table;
+    QList<QVariantList> rows;
+    table = read(entry, [&rows](QVariantList &row) { rows << std::move(row); });
+    table.rows = std::move(rows);
+    return table;
+}
+
+namespace {
+
+[[noreturn]] void refuseLinked(const TableEntry &entry)
+{
+    throw Failure(QStringLiteral("la tabella %1 è collegata a un altro file (%2): importare "
+                                 "quel file")
+                      .arg(entry.name, entry.linkedFile));
+}
+
+} // namespace
+
+QList<Column> Reader::columnsOf(const TableEntry &entry) const
+{
+    if (entry.linked)
+        refuseLinked(entry);
+    return definition(entry.definitionPage).columns;
+}
+
+Table Reader::read(const TableEntry &entry,
+                   const std::function<void(QVariantList &row)> &onRow) const
+{
+    if (entry.linked)
+        refuseLinked(entry);
     startTable();
     const Definition definition = this->definition(entry.definitionPage);
     Table table{entry.name, definition.columns, {}};
     for (quint32 number : usedPages(definition)) {
         for (const RowSpan &row : rowsOf(number, entry.definitionPage)) {
             spend(row.bytes.size());
-            table.rows << values(definition, row.bytes);
+            QVariantList read = values(definition, row.bytes);
+            onRow(read);
         }
     }
     return table;

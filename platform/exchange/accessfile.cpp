@@ -61,22 +61,34 @@ AccessContents readAccessFile(const QString &path,
         contents.tableNames << entry.name;
         if (!wanted(entry.name))
             continue;
-        access::Table table = reader.read(entry);
-        AccessTable read;
-        read.name = table.name;
-        for (const access::Column &column : table.columns) {
-            read.columns << column.name;
-            read.unreadable << !column.isReadable();
-        }
-        // The values are converted where they stand: a large table is never held twice.
-        for (QVariantList &row : table.rows) {
-            for (qsizetype i = 0; i < row.size(); ++i)
-                row[i] = importedValue(row.at(i), table.columns.at(i).type);
-        }
-        read.rows = std::move(table.rows);
+        QList<QVariantList> rows;
+        AccessTable read =
+            readAccessRows(reader, entry, [&rows](QVariantList &row) { rows << std::move(row); });
+        read.rows = std::move(rows);
         contents.tables << read;
     }
     return contents;
+}
+
+AccessTable readAccessRows(const access::Reader &reader, const access::TableEntry &entry,
+                           const std::function<void(QVariantList &row)> &onRow)
+{
+    QList<quint8> types;
+    for (const access::Column &column : reader.columnsOf(entry))
+        types << column.type;
+    const access::Table table = reader.read(entry, [&](QVariantList &row) {
+        // The values are converted where they stand: a row is never held twice.
+        for (qsizetype i = 0; i < row.size() && i < types.size(); ++i)
+            row[i] = importedValue(row.at(i), types.at(i));
+        onRow(row);
+    });
+    AccessTable read;
+    read.name = table.name;
+    for (const access::Column &column : table.columns) {
+        read.columns << column.name;
+        read.unreadable << !column.isReadable();
+    }
+    return read;
 }
 
 } // namespace platform

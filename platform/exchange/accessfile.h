@@ -45,4 +45,9 @@ access::Reader openAccessFile(const QString &path);
 AccessContents readAccessFile(const QString &path,
                               const std::function<bool(const QString &table)> &wanted);
 
+// One table of an open file as readAccessFile() gives it, its rows given to onRow one at a
+// time (onRow may take each) instead of kept: the table comes without rows.
+AccessTable readAccessRows(const access::Reader &reader, const access::TableEntry &entry,
+                           const std::function<void(QVariantList &row)> &onRow);
+
 } // namespace platform

@@ -64,12 +64,10 @@ int main(int argc, char *argv[])
     // The team's server, when the import goes there (the report still goes beside the file).
     const QString server = qEnvironmentVariable("TKX_DATABASE");
     try {
-        // The whole file is read before the database is touched: a file that fails to read
-        // leaves nothing behind.
-        const platform::AccessContents contents =
-            platform::readAccessFile(accessFile, &platform::isImportedTable);
+        // The whole file is read before the database is touched (a file that fails to read
+        // leaves nothing behind), then read again into it in batches.
         const platform::ImportSummary summary =
-            platform::importAccessContents(contents, databaseFile, rule, server);
+            platform::importAccessFile(accessFile, databaseFile, rule, server);
         if (!summary.imported) {
             answer(QStringLiteral("not-empty"));
             return 0;

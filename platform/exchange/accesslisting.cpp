@@ -51,15 +51,17 @@ QString accessTablesListing(const QString &path)
             continue;
         }
         // A table that cannot be read is named with the reason; the others are still listed.
+        // Its rows are counted as they are read, never kept.
         access::Table table;
+        qsizetype rows = 0;
         try {
-            table = reader.read(entry);
+            table = reader.read(entry, [&rows](QVariantList &) { ++rows; });
         } catch (const Failure &failure) {
             listing += entry.name + QStringLiteral("\t-\tnon letta: ") + failure.description()
                        + u'\n';
             continue;
         }
-        listing += entry.name + u'\t' + QString::number(table.rows.size());
+        listing += entry.name + u'\t' + QString::number(rows);
         if (const QStringList unread = unreadColumns(table.columns); !unread.isEmpty())
             listing += QStringLiteral("\tnon lette: ") + unread.join(QStringLiteral(", "));
         listing += u'\n';

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace platform::access {
 
 // The column types of Access files, by their code in a table definition.
@@ -86,6 +88,12 @@ public:
     QList<TableEntry> tables() const;
     // The table with its rows; a linked table is refused, naming the file that holds it.
     Table read(const TableEntry &entry) const;
+    // The same, each row given to onRow as it is read instead of kept (onRow may take it), so
+    // that memory holds one row at a time; the table comes without rows.
+    Table read(const TableEntry &entry,
+               const std::function<void(QVariantList &row)> &onRow) const;
+    // The columns of a table, without its rows; a linked table is refused as read() does.
+    QList<Column> columnsOf(const TableEntry &entry) const;
 
 private:
     struct Definition;

@@ -56,6 +56,12 @@ QString notTheTeamsDatabase(const QStringList &tables);
 // DatabaseError.
 ImportSummary importAccessContents(const AccessContents &contents, const QString &databasePath,
                                    ImportRule rule, const QString &server = {});
+// The same straight from the Access file at path: its rows are read twice, once to check that
+// the whole file reads (a failure leaves the database untouched) and once into the database
+// in batches, so that memory holds a batch of rows and the file's pages, never a table. A
+// file that does not read is a Failure that says why.
+ImportSummary importAccessFile(const QString &path, const QString &databasePath,
+                               ImportRule rule, const QString &server = {});
 
 // The plain-text report of an import from sourceName (as the user knows the file) found at
 // sourcePath into databasePath.
