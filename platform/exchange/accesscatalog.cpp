@@ -244,6 +244,8 @@ Table Reader::read(const TableEntry &entry,
             onRow(read);
         }
     }
+    // The table's values are copies: its pages are read again should they be needed.
+    forgetPages();
     return table;
 }
 

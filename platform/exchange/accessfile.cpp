@@ -34,20 +34,21 @@ QVariant importedValue(const QVariant &value, quint8 type)
 
 access::Reader openAccessFile(const QString &path)
 {
-    QFile file(path);
+    auto file = std::make_shared<QFile>(path);
     if (const QString why = whyNotAFile(path); !why.isEmpty())
         throw Failure(why);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file->open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("il file non si apre (accesso negato o file in uso)"));
-    // Checked before anything is read: a larger file would take its size in memory.
-    if (file.size() > largestFile)
+    if (file->size() > largestFile)
         throw Failure(QStringLiteral("il file è troppo grande per un file Access (più di 2 GB)"));
     try {
-        return access::Reader(file.readAll());
+        // Pages are read as the tables need them: memory holds the pages read, never the
+        // parts of the file that nothing points at.
+        return access::Reader(std::shared_ptr<QIODevice>(std::move(file)));
     } catch (const std::bad_alloc &) {
         // A file near the limit on a computer with little free memory.
         throw Failure(QStringLiteral("memoria insufficiente per leggere il file (%1 MB)")
-                          .arg(file.size() >> 20));
+                          .arg(QFileInfo(path).size() >> 20));
     }
 }
 

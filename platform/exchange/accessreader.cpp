@@ -115,33 +115,46 @@ qint32 truncatedInt32(double value)
 
 } // namespace
 
-Reader::Reader(QByteArray file) : m_file(std::move(file))
+Reader::Reader(QByteArray file) : m_file(std::move(file)), m_fileSize(m_file.size())
+{
+    start(m_file.left(4096));
+}
+
+Reader::Reader(std::shared_ptr<QIODevice> file)
+    : m_device(std::move(file)), m_fileSize(m_device->size())
+{
+    // The header is at most a page of Access 2000 and later: Access 97's is half of it.
+    m_device->seek(0);
+    start(m_device->read(4096));
+}
+
+void Reader::start(const QByteArray &head)
 {
     static const QByteArray jet = QByteArrayLiteral("Standard Jet DB");
     static const QByteArray ace = QByteArrayLiteral("Standard ACE DB");
-    if (m_file.size() < 0x20 || m_file.at(0) != 0
-        || (m_file.mid(4, 15) != jet && m_file.mid(4, 15) != ace)) {
+    if (head.size() < 0x20 || head.at(0) != 0
+        || (head.mid(4, 15) != jet && head.mid(4, 15) != ace)) {
         throw Failure(QStringLiteral("non è un file Access"));
     }
-    const auto version = quint8(m_file.at(0x14));
+    const auto version = quint8(head.at(0x14));
     if (version > 6)
         throw Failure(QStringLiteral("versione del formato sconosciuta (%1)").arg(version));
-    const bool aceFile = m_file.mid(4, 15) == ace || version >= 2;
+    const bool aceFile = head.mid(4, 15) == ace || version >= 2;
     m_jet3 = version == 0;
     m_pageSize = m_jet3 ? 2048 : 4096;
-    if (m_file.size() < 2 * m_pageSize)
+    if (m_fileSize < 2 * m_pageSize)
         throw Failure(QStringLiteral("il file è troppo corto per un file Access"));
-    if (m_file.size() % m_pageSize != 0) {
+    if (m_fileSize % m_pageSize != 0) {
         throw Failure(QStringLiteral("il file è troncato (%1 byte, non un numero intero di "
-                                     "pagine da %2)").arg(m_file.size()).arg(m_pageSize));
+                                     "pagine da %2)").arg(m_fileSize).arg(m_pageSize));
     }
-    m_pageCount = quint32(std::min<qsizetype>(m_file.size() / m_pageSize, 0xFFFFFF));
-    m_budget = 16 * m_file.size() + (16 << 20);
+    m_pageCount = quint32(std::min<qsizetype>(m_fileSize / m_pageSize, 0xFFFFFF));
+    m_budget = 16 * m_fileSize + (16 << 20);
     startTable();
-    m_valuesLeft = m_file.size() / 2 + (1 << 22);
+    m_valuesLeft = m_fileSize / 2 + (1 << 22);
 
     // The header's fields from 0x18 on are masked with a fixed key.
-    QByteArray header = m_file.left(m_pageSize);
+    QByteArray header = head.left(m_pageSize);
     rc4(keyBytes(0x6B39DAC7), header.data() + 0x18, m_jet3 ? 126 : 128);
     const quint32 encodingKey = u32(header, 0x3E);
     QByteArray password = header.mid(0x42, m_jet3 ? 20 : 40);
@@ -160,9 +173,12 @@ Reader::Reader(QByteArray file) : m_file(std::move(file))
             throw Failure(QStringLiteral("il file è cifrato: toglierne la cifratura in Access "
                                          "e riprovare"));
         // Pages encoded with the key kept in the header: each page but the first is RC4 with
-        // the key XOR its number.
-        for (quint32 n = 1; n < m_pageCount; ++n)
-            rc4(keyBytes(encodingKey ^ n), m_file.data() + n * m_pageSize, m_pageSize);
+        // the key XOR its number, decoded as it is read.
+        m_encodingKey = encodingKey;
+        if (!m_device) {
+            for (quint32 n = 1; n < m_pageCount; ++n)
+                rc4(keyBytes(encodingKey ^ n), m_file.data() + n * m_pageSize, m_pageSize);
+        }
     }
     if (u8(page(2), 0) != 0x02) {
         if (aceFile)
@@ -178,12 +194,40 @@ QByteArrayView Reader::page(quint32 number) const
         pastTheEnd(number, m_pageCount);
     if (number == 0)
         damaged(QStringLiteral("pagina %1 fuori dal file").arg(number));
-    return QByteArrayView(m_file).sliced(qsizetype(number) * m_pageSize, m_pageSize);
+    if (!m_device)
+        return QByteArrayView(m_file).sliced(qsizetype(number) * m_pageSize, m_pageSize);
+    // Kept once read: the views given out stay valid for as long as the reader lives.
+    if (const auto found = m_pages.constFind(number); found != m_pages.cend())
+        return QByteArrayView(*found, m_pageSize);
+    constexpr qsizetype pagesPerSlab = 256;
+    if (m_slabs.empty() || m_slabPagesUsed == pagesPerSlab) {
+        m_slabs.push_back(std::make_unique<char[]>(pagesPerSlab * m_pageSize));
+        m_slabPagesUsed = 0;
+    }
+    char *bytes = m_slabs.back().get() + m_slabPagesUsed * m_pageSize;
+    if (!m_device->seek(qint64(number) * m_pageSize)
+        || m_device->read(bytes, m_pageSize) != m_pageSize) {
+        throw Failure(QStringLiteral("il file non si legge (pagina %1: %2)")
+                          .arg(number)
+                          .arg(m_device->errorString()));
+    }
+    ++m_slabPagesUsed;
+    if (m_encodingKey != 0)
+        rc4(keyBytes(m_encodingKey ^ number), bytes, m_pageSize);
+    m_pages.insert(number, bytes);
+    return QByteArrayView(bytes, m_pageSize);
+}
+
+void Reader::forgetPages() const
+{
+    m_pages.clear();
+    m_slabs.clear();
+    m_slabPagesUsed = 0;
 }
 
 void Reader::startTable() const
 {
-    m_tableBudget = 4 * m_file.size() + (1 << 20);
+    m_tableBudget = 4 * m_fileSize + (1 << 20);
 }
 
 void Reader::spend(qsizetype bytes) const

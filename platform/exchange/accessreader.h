@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QIODevice>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace platform::access {
 
@@ -71,7 +75,9 @@ struct Table
 };
 
 // A reader of Access files: Jet 3 (Access 97), Jet 4 (Access 2000-2003) and ACE (.accdb,
-// Access 2007 and later), held whole in memory. Every number that the file holds is checked
+// Access 2007 and later), held in memory, or read from the file a page at a time as the tables
+// need them (each page read once and kept: a file's pages that nothing points at never take
+// memory). Every number that the file holds is checked
 // before it is used, every chain of pages is followed at most once, and no allocation grows
 // past what the file's size allows: a file of any content gives a result or a Failure whose
 // description says why, in the user's words, in time proportional to its size.
@@ -82,6 +88,9 @@ public:
     // password and an encrypted .accdb. Pages encoded with the key kept in the header are
     // decoded.
     explicit Reader(QByteArray file);
+    // The same on an open file (kept open by the reader), whose pages are read as they are
+    // needed; a page that cannot be read is a Failure.
+    explicit Reader(std::shared_ptr<QIODevice> file);
 
     bool isJet3() const { return m_jet3; }
     // The user tables of the catalog, in catalog order (linked ones included).
@@ -111,9 +120,24 @@ private:
     void spend(qsizetype bytes) const;
     // Gives the next table its own budget (m_tableBudget).
     void startTable() const;
+    // Lets go of the pages read from the file so far; no view of them may be held.
+    void forgetPages() const;
     void spendValues(qsizetype count) const;
 
+    // Checks the header (the file's first page) and the catalog's page.
+    void start(const QByteArray &head);
+
+    // The whole file in memory, or the file that pages are read from, its pages read so far
+    // (decoded), and the key of encoded pages (0: not encoded).
     QByteArray m_file;
+    std::shared_ptr<QIODevice> m_device;
+    // The pages read so far, by number, in slabs of many pages each: one allocation per slab
+    // rather than per page keeps the memory they take close to their bytes.
+    mutable QHash<quint32, const char *> m_pages;
+    mutable std::vector<std::unique_ptr<char[]>> m_slabs;
+    mutable qsizetype m_slabPagesUsed = 0;
+    quint32 m_encodingKey = 0;
+    qsizetype m_fileSize = 0;
     bool m_jet3 = false;
     qsizetype m_pageSize = 4096;
     quint32 m_pageCount = 0;

@@ -140,7 +140,7 @@ QByteArray Reader::longValue(QByteArrayView field) const
     }
     static const quint32 lval = quint32('L') | quint32('V') << 8 | quint32('A') << 16
                                 | quint32('L') << 24;
-    if (length > m_file.size())
+    if (length > m_fileSize)
         damaged(QStringLiteral("memo più lungo del file"));
     QByteArray value;
     quint32 pointer = u32(field, 4);
