@@ -485,15 +485,19 @@ QString refusal(const PGresult *result, const QString &place, const QString &sta
 // the wait again with each piece; a lock is never waited for this long (lock_timeout).
 constexpr int silenceLimitMs = 10000;
 
-// Waits until the socket has something to read (or, with writing, room to write), at most
-// ms; false when nothing came.
+// Waits until the socket has something to read (or, with writing, room to write), or an
+// error, at most ms; false when nothing came. Windows tells a refused connection only among
+// the sockets in error, which libpq's own waits watch too.
 bool waitForAnswer(int socket, int ms, bool writing = false)
 {
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(socket, &ready);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(socket, &failed);
     timeval limit{ms / 1000, (ms % 1000) * 1000};
-    return select(socket + 1, writing ? nullptr : &ready, writing ? &ready : nullptr, nullptr,
+    return select(socket + 1, writing ? nullptr : &ready, writing ? &ready : nullptr, &failed,
                   &limit)
            > 0;
 }

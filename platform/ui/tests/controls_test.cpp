@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -557,8 +558,13 @@ TEST(PathText, BreaksOnlyAfterASeparator)
     QTextOption wrapping;
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(wrapping);
-    const int width = QFontMetrics(QApplication::font()).horizontalAdvance("unutentedalnomelungo")
-                      + 20;
+    // Room for the widest folder's name with its separator, whatever the system's font.
+    int width = 0;
+    for (const QString &folder : QDir::toNativeSeparators(path).split(QDir::separator())) {
+        width = std::max(width, QFontMetrics(QApplication::font())
+                                    .horizontalAdvance(folder + QDir::separator()));
+    }
+    width += 20;
     layout.beginLayout();
     QStringList lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
