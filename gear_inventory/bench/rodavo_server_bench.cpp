@@ -2,7 +2,8 @@
 // floors: the same statements through libpq's C API into the same row texts, and the fastest
 // fill of the two lists. Then the time from a save on another connection to the window's list
 // showing it, over 100 saves, and the same with 100,000 gears in the window's full list, with
-// the longest time that the window could not answer meanwhile. Needs a server: `./tkx bench` starts a private one
+// the longest time that the window could not answer meanwhile. Needs a server: `./tkx bench`
+// starts a private one
 // (TKX_TEST_POSTGRES, the connection string of its administration database).
 
 #include "gear_inventory/form1.h"

@@ -475,7 +475,8 @@ TEST_F(TeamDatabase, ASilentServerNeverFreezesTheWindow)
     window.findChild<QPushButton *>("Command1")->click(); // LOAD ALL
     watch.stop();
     EXPECT_GT(turns, 10);
-    EXPECT_TRUE(statuses.contains(platform::workingMessage(1000))) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(platform::workingMessage(1000)))
+        << statuses.join('|').toStdString();
     EXPECT_TRUE(status(window).startsWith("Errore: il server del database "));
     EXPECT_TRUE(status(window).contains(" non risponde")) << status(window).toStdString();
 

@@ -490,7 +490,8 @@ TEST_F(PackWindow, AShownGraphIsKeptInTheDatabaseForComputersWithoutTheFile)
     editOf("Text9")->setText("nowhere");
     click("Command6");
     EXPECT_TRUE(picture()->isHidden());
-    EXPECT_TRUE(status().contains(": file non trovato, né nel database)")) << status().toStdString();
+    EXPECT_TRUE(status().contains(": file non trovato, né nel database)"))
+        << status().toStdString();
 }
 
 TEST_F(PackWindow, TheGraphFolderIsMadeAtStartAndOnlyFilesAreRead)

@@ -25,10 +25,10 @@ public:
     // Puts a new connection and a new recordset in the slots and opens the connection on the
     // shared database: the one that the computer's choice named at the first open (or the
     // first since databaseChanged()), read once, so that the window works where its title
-    // says until it follows a new choice (ChoiceWatch). The first open also opens a connection that stays open while the
-    // window lives, idle, and sets the presence mark, so that a restore can tell that a
-    // program uses the database; on the server that connection listens for the changes of
-    // other programs.
+    // says until it follows a new choice (ChoiceWatch). The first open also opens a
+    // connection that stays open while the window lives, idle, and sets the presence mark,
+    // so that a restore can tell that a program uses the database; on the server that
+    // connection listens for the changes of other programs.
     void openNew();
     // The computer now uses another database: the idle connection and the presence mark of
     // the earlier one are let go, and the next openNew() takes them on the new one.
