@@ -231,8 +231,10 @@ void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
 
 bool Form1::followRecords(const QSet<qint64> &ids)
 {
-    if (!m_lastFill || m_rowIds.size() != m_list1->count() || m_combo1->count() != m_list1->count())
+    if (!m_lastFill || m_rowIds.size() != m_list1->count()
+        || m_combo1->count() != m_list1->count()) {
         return false;
+    }
     struct Now
     {
         GearRow gear;
@@ -601,14 +603,13 @@ void Form1::listGears(const ListFill &fill)
     // leave the marks to a statement of their own. The place of Min: -1 when it is not read.
     std::optional<int> minimumColumn;
     int sortColumn = -1;
-    QList<qint64> &rowIds = m_rowIds;
     m_database.forEachRow(fill.query, [&](const platform::Recordset &row) {
         if (!minimumColumn) {
             minimumColumn = row.fieldIndex(QStringLiteral("Min"));
             sortColumn = row.fieldIndex(fill.sortColumn);
         }
         const GearRow gear = currentGear(row);
-        rowIds << gear.id.toLongLong();
+        m_rowIds << gear.id.toLongLong();
         m_rowKeys << (sortColumn >= 0 ? row.valueAt(sortColumn) : QVariant());
         const bool toOrder = *minimumColumn >= 0 && !row.isNullAt(*minimumColumn)
                              && piecesToOrder(gear.qty, row.textAt(*minimumColumn));
@@ -620,8 +621,8 @@ void Form1::listGears(const ListFill &fill)
     if (minimumColumn == -1) {
         // Should this statement fail, the rows gathered are still listed, unmarked.
         const QSet<qint64> toOrder = gearsToOrder();
-        for (qsizetype row = 0; row < rowIds.size(); ++row) {
-            if (toOrder.contains(rowIds.at(row)))
+        for (qsizetype row = 0; row < m_rowIds.size(); ++row) {
+            if (toOrder.contains(m_rowIds.at(row)))
                 lists.mark(int(row));
         }
     }

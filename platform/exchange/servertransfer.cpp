@@ -1,8 +1,6 @@
 #include "platform/exchange/servertransfer.h"
 
 #include "platform/store/database.h"
-#include "platform/store/drivepath.h"
-#include "platform/store/pictures.h"
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
 #include "platform/store/serverconnection.h"
@@ -14,50 +12,6 @@ namespace {
 QString counted(qint64 count, const char *one, const char *many)
 {
     return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
-}
-
-// Puts the pictures of this computer's folder that the file's packs name into the server's
-// table of pictures, in place of a different copy that came with the file; how many. A name
-// that is no file of the folder, or not a path under it, is passed over: the pack keeps its
-// name, and the window says what it cannot show.
-qint64 copyPictureFiles(const Connection &file, ServerConnection &server,
-                        const QString &driveFolder)
-{
-    if (!file.columnsOf(QStringLiteral("Lipo")).contains(QStringLiteral("F"), Qt::CaseInsensitive))
-        return 0;
-    QStringList names;
-    Recordset packs;
-    for (packs.open(QStringLiteral("SELECT DISTINCT F FROM Lipo WHERE F IS NOT NULL"), file);
-         !packs.eof(); packs.moveNext()) {
-        names << packs.textAt(0);
-    }
-    qint64 copied = 0;
-    for (const QString &name : std::as_const(names)) {
-        const QString fileName = name + pictureExtension;
-        QString localPath;
-        try {
-            localPath = resolveWindowsPath(driveFolder, picturesFolder + fileName);
-        } catch (const Failure &) {
-            continue;
-        }
-        QString reason;
-        const std::optional<QByteArray> bytes = readPictureFile(localPath, &reason);
-        if (!bytes)
-            continue;
-        const QString encoded = QString::fromLatin1(bytes->toBase64());
-        const ServerRows same = server.query(QStringLiteral("SELECT 1 FROM Grafici WHERE "
-                                                            "lower(Nome) = lower($1) AND "
-                                                            "Immagine = $2"),
-                                             {fileName, encoded});
-        if (!same.rows.isEmpty())
-            continue;
-        server.execute(QStringLiteral("DELETE FROM Grafici WHERE lower(Nome) = lower($1)"),
-                       {fileName});
-        server.execute(QStringLiteral("INSERT INTO Grafici (Nome, Immagine) VALUES ($1, $2)"),
-                       {fileName, encoded});
-        ++copied;
-    }
-    return copied;
 }
 
 } // namespace
@@ -87,7 +41,7 @@ QString transferToServer(const QString &driveFolder, const QString &connectionSt
     qint64 pictures = 0;
     try {
         moved = copyRowsToServer(file, server);
-        pictures = copyPictureFiles(file, server, driveFolder);
+        pictures = copyPictureFilesToServer(file, server, driveFolder);
     } catch (const Failure &failure) {
         server.close(); // the transaction goes with the connection
         throw Failure(failure.description() + QStringLiteral("; nulla è stato trasferito"));

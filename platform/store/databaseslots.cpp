@@ -10,12 +10,17 @@ void DatabaseSlots::openNew()
 {
     recordset = Recordset();
     connection = Connection();
-    if (!m_choice)
-        m_choice = suiteServer(m_driveFolder);
-    connection = openSuiteDatabaseOn(m_driveFolder, *m_choice);
+    connection = openSuiteDatabaseOn(m_driveFolder, choice());
     if (!m_presence.isOpen())
         openPresence();
     m_mark.set(connection);
+}
+
+const QString &DatabaseSlots::choice()
+{
+    if (!m_choice)
+        m_choice = suiteServer(m_driveFolder);
+    return *m_choice;
 }
 
 bool DatabaseSlots::openPresence()
@@ -24,9 +29,7 @@ bool DatabaseSlots::openPresence()
     // a database that it cannot join is no failure of the window. Read-only, so that it never
     // lends the file to a writer: a file that cannot be written stays refused to writes.
     try {
-        if (!m_choice)
-            m_choice = suiteServer(m_driveFolder);
-        m_presence = openSuiteDatabaseReadOnlyOn(m_driveFolder, *m_choice);
+        m_presence = openSuiteDatabaseReadOnlyOn(m_driveFolder, choice());
         // A connection shows only after its first read, which joins it to the log.
         m_presence.hasTable(QStringLiteral("Gears"));
         if (ServerConnection *server = m_presence.server()) {

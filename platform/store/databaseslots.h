@@ -57,6 +57,9 @@ public:
 private:
     // Opens the idle connection; whether it opened.
     bool openPresence();
+    // The computer's choice, read at the first call since the slots began or the database
+    // changed.
+    const QString &choice();
 
     QString m_driveFolder;
     // The computer's choice as the first open read it: the server, or empty for the file.

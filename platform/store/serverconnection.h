@@ -139,6 +139,12 @@ void followHighestId(ServerConnection &server, const QString &table);
 // whatever another program writes meanwhile. A row that the server refuses stops the copy
 // with a Failure that names the record.
 QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server);
+// Puts the pictures of this computer's folder (drive C: at driveFolder) that the file's packs
+// name into the server's table of pictures, in its open transaction, in place of a different
+// copy that came with the file; how many. A name that is no file of the folder, or no path
+// under it, is passed over: the pack keeps its name, and the window says what it cannot show.
+qint64 copyPictureFilesToServer(const Connection &file, ServerConnection &server,
+                                const QString &driveFolder);
 
 // Where a connection string points, as the user knows it ("database su server:porta"),
 // read from the string alone; the string itself where libpq cannot read it.

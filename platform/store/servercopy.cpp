@@ -1,4 +1,6 @@
 #include "platform/store/engine_p.h"
+#include "platform/store/drivepath.h"
+#include "platform/store/pictures.h"
 #include "platform/store/files.h"
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
@@ -194,5 +196,46 @@ void copyServerDatabase(ServerConnection &server, const QString &path, const QSt
 }
 
 } // namespace engine
+
+qint64 copyPictureFilesToServer(const Connection &file, ServerConnection &server,
+                                const QString &driveFolder)
+{
+    if (!file.columnsOf(QStringLiteral("Lipo")).contains(QStringLiteral("F"), Qt::CaseInsensitive))
+        return 0;
+    QStringList names;
+    Recordset packs;
+    for (packs.open(QStringLiteral("SELECT DISTINCT F FROM Lipo WHERE F IS NOT NULL"), file);
+         !packs.eof(); packs.moveNext()) {
+        names << packs.textAt(0);
+    }
+    qint64 copied = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QString fileName = name + pictureExtension;
+        QString localPath;
+        try {
+            localPath = resolveWindowsPath(driveFolder, picturesFolder + fileName);
+        } catch (const Failure &) {
+            continue;
+        }
+        QString reason;
+        const std::optional<QByteArray> bytes = readPictureFile(localPath, &reason);
+        if (!bytes)
+            continue;
+        const QString encoded = QString::fromLatin1(bytes->toBase64());
+        const ServerRows same = server.query(QStringLiteral("SELECT 1 FROM Grafici WHERE "
+                                                            "lower(Nome) = lower($1) AND "
+                                                            "Immagine = $2"),
+                                             {fileName, encoded});
+        if (!same.rows.isEmpty())
+            continue;
+        server.execute(QStringLiteral("DELETE FROM Grafici WHERE lower(Nome) = lower($1)"),
+                       {fileName});
+        server.execute(QStringLiteral("INSERT INTO Grafici (Nome, Immagine) VALUES ($1, $2)"),
+                       {fileName, encoded});
+        ++copied;
+    }
+    return copied;
+}
+
 
 } // namespace platform
