@@ -143,9 +143,7 @@ TEST(GearDataMenu, ExportAndBackupFromTheListsMenu)
         texts << action->text();
     QStringList expected{"Scorta minima…", "Da ordinare…", "", "Esporta in CSV…",
                          "Copia di sicurezza…", "Database della squadra…"};
-#ifdef TKX_WITH_SERVER
     expected << "Trasferisci sul server…";
-#endif
     EXPECT_EQ(texts, expected);
 
     const QString csv = drive.path() + "/ingranaggi.csv";

@@ -610,7 +610,6 @@ TEST(PackImport, TheWindowOpensOnTheOldDatabaseWithItsPacksAndTheirMenu)
     EXPECT_EQ(status(), "Esportati 6 pacchi in " + QDir::toNativeSeparators(csv));
 }
 
-#ifdef TKX_WITH_SERVER
 // On the team's server, another computer's new pack shows in the open list; what the user
 // picked and typed stays.
 TEST_F(PackWindow, AnotherComputersChangeShowsInTheList)
@@ -627,4 +626,3 @@ TEST_F(PackWindow, AnotherComputersChangeShowsInTheList)
     EXPECT_EQ(get<QComboBox>("Combo1")->currentText(), picked);
     EXPECT_EQ(editOf("Text1")->text(), "scritto");
 }
-#endif

@@ -442,7 +442,6 @@ TEST_F(PackHistory, TheCardIsUpdatedThroughCelvanesSave)
     EXPECT_EQ(drive.rows("SELECT Lipo FROM LipoLog"), (QList<QStringList>{{"2"}}));
 }
 
-#ifdef TKX_WITH_SERVER
 // On the team's server, an open history follows another computer's entries and the deletion
 // of its pack; the entry picked and the fields typed stay; Celvane's list, whose packs did not
 // change, is not read again for an entry.
@@ -472,9 +471,7 @@ TEST_F(PackHistory, AnOpenHistoryFollowsAnotherComputersChanges)
     EXPECT_EQ(status(history), "Il pacco non esiste più: è stato eliminato");
     EXPECT_EQ(in<QLabel>(window.get(), "Label1")->text(), platform::changedByAnotherComputer);
 }
-#endif
 
-#ifdef TKX_WITH_SERVER
 // Another computer changes the picked pack: the pick keeps the text the user picked, and
 // "Storico" stays there for that pack.
 TEST_F(PackHistory, StoricoStaysForAPickedPackThatAnotherComputerChanged)
@@ -493,7 +490,6 @@ TEST_F(PackHistory, StoricoStaysForAPickedPackThatAnotherComputerChanged)
     storico()->click();
     EXPECT_EQ(window->findChildren<HistoryWindow *>().size(), 1);
 }
-#endif
 
 // A history's entry names a pack that is there, on either engine: the pack's deletion takes
 // its entries, and an entry for a pack that another computer deleted is refused in words.

@@ -6,9 +6,7 @@
 #include "platform/store/files.h"
 #include "platform/store/restore.h"
 #include "platform/text/failure.h"
-#ifdef TKX_WITH_SERVER
 #include "platform/exchange/servertransfer.h"
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +102,6 @@ QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &
          [=](const QString &file, const QStringList &) {
              return runTask([&] { return restoreFromCommandLine(driveFolder, file); });
          }},
-#ifdef TKX_WITH_SERVER
         {QStringLiteral("to-server"), QStringLiteral("CONNECTION"),
          QStringLiteral("Trasferisce ingranaggi, pacchi e storico del database locale sul "
                         "database del server della squadra, descritto da CONNECTION (per "
@@ -114,7 +111,6 @@ QList<CommandLineTask> dataTasks(const QString &driveFolder, const RecordTable &
          [=](const QString &connection, const QStringList &) {
              return runTask([&] { return transferToServer(driveFolder, connection); });
          }},
-#endif
         {QStringLiteral("access-tables"), QStringLiteral("FILE"),
          QStringLiteral("Elenca le tabelle del file Access FILE con il numero delle righe."),
          [](const QString &file, const QStringList &) {

@@ -21,16 +21,9 @@
 #include <QProcess>
 #include <QTest>
 
-#ifdef TKX_WITH_SERVER
 #include "platform/testkit/serverdatabase.h"
-#endif
 
 namespace platform::testkit {
-
-#ifndef TKX_WITH_SERVER
-class ServerDatabase
-{};
-#endif
 
 bool testsOnServer()
 {
@@ -41,16 +34,12 @@ TempDrive::TempDrive()
 {
     if (!testsOnServer())
         return;
-#ifdef TKX_WITH_SERVER
     m_server = std::make_unique<ServerDatabase>();
     if (!m_server->exists()) {
         ADD_FAILURE() << "TKX_TEST_ENGINE=server without a test server (TKX_TEST_POSTGRES)";
         return;
     }
     chooseSuiteServer(path(), m_server->connectionString());
-#else
-    ADD_FAILURE() << "TKX_TEST_ENGINE=server in a build without libpq";
-#endif
 }
 
 TempDrive::~TempDrive() = default;
@@ -78,13 +67,8 @@ void TempDrive::exec(const QString &sql) const
 
 void TempDrive::execFromAnotherComputer(const QString &sql) const
 {
-#ifdef TKX_WITH_SERVER
     ASSERT_TRUE(m_server) << "a drive whose database is on the test server";
     m_server->exec(sql);
-#else
-    Q_UNUSED(sql);
-    FAIL() << "a build without the server's library";
-#endif
 }
 
 QByteArray fileContents(const QString &path)

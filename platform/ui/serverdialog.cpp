@@ -1,8 +1,6 @@
 #include "platform/ui/serverdialog.h"
 
-#ifdef TKX_WITH_SERVER
 #include "platform/exchange/servertransfer.h"
-#endif
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/serverconnection.h"
@@ -295,12 +293,7 @@ void ServerDialog::transfer()
     m_outcome->repaint();
     try {
         const QString connection = login().connectionString(m_password->text());
-#ifdef TKX_WITH_SERVER
         m_transferred = transferToServer(m_driveFolder, connection);
-#else
-        throw Failure(QStringLiteral("questa copia dei programmi non sa collegarsi a un server "
-                                     "di database")); // the menu offers no transfer there
-#endif
     } catch (const Failure &failure) {
         m_outcome->setText(QStringLiteral("Trasferimento non riuscito: ")
                            + failure.description());
@@ -346,10 +339,8 @@ void addServerMenu(QListWidget *list, QLabel *status, const QString &driveFolder
     };
     addDialog(QStringLiteral("Database della squadra…"), ServerDialog::Purpose::Choose)
         ->setObjectName(QStringLiteral("DatabaseSquadra"));
-#ifdef TKX_WITH_SERVER
     addDialog(QStringLiteral("Trasferisci sul server…"), ServerDialog::Purpose::Transfer)
         ->setObjectName(QStringLiteral("TrasferisciServer"));
-#endif
 }
 
 } // namespace platform
