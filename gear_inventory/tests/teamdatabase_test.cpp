@@ -5,7 +5,6 @@
 #include "gear_inventory/gears.h"
 #include "platform/store/database.h"
 #include "platform/store/restore.h"
-#include "platform/store/serverconnection.h"
 #include "platform/store/serverlogin.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
@@ -514,7 +513,7 @@ TEST_F(TeamDatabase, AfterTheServerRestartsTheListFollowsAgainByItself)
 {
     platform::testkit::FaultProxy proxy;
     platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
-    platform::ServerConnection().open(database.connectionString()); // the tables
+    database.makeSuiteTables();
     database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
     gear_inventory::Form1 window(drive.path());
     auto *list = window.findChild<QListWidget *>("List1");
@@ -541,7 +540,7 @@ TEST_F(TeamDatabase, AStaleWindowNeverSavesOverARestoreMadeMeanwhile)
 {
     platform::testkit::FaultProxy proxy;
     platform::chooseSuiteServer(drive.path(), database.connectionString(proxy.settings()));
-    platform::ServerConnection().open(database.connectionString()); // the tables
+    database.makeSuiteTables();
     database.exec("INSERT INTO Gears (D, M, T, QTY) VALUES ('22', '48', 'P', '3')");
     const QString backup = platform::testkit::databaseFileWith(
         drive.path() + "/copia.sqlite",
@@ -656,14 +655,13 @@ TEST_F(ServerFaults, TheNextOperationAfterALostConnectionReconnects)
 // message; nothing is written and the window goes on.
 TEST_F(ServerFaults, ALockedRowFailsTheSaveWithAMessage)
 {
-    platform::ServerConnection holder;
-    holder.open(database.connectionString());
-    holder.execute("BEGIN");
-    holder.execute("SELECT * FROM Gears WHERE ID = 1 FOR UPDATE");
+    platform::testkit::HeldConnection holder(database);
+    holder.exec("BEGIN");
+    holder.exec("SELECT * FROM Gears WHERE ID = 1 FOR UPDATE");
     window->findChild<QPushButton *>("Command2")->click();
     EXPECT_EQ(status(*window), "Errore: il database " + database.name() + " su 127.0.0.1:"
                                    + testServerPort() + " è occupato da un altro programma");
-    holder.execute("ROLLBACK");
+    holder.exec("ROLLBACK");
     EXPECT_EQ(stored(), "3");
     window->findChild<QPushButton *>("Command2")->click();
     EXPECT_EQ(stored(), "5");
@@ -674,10 +672,9 @@ TEST_F(ServerFaults, ALockedRowFailsTheSaveWithAMessage)
 TEST_F(ServerFaults, AConnectionLostDuringASaveFailsItAndWritesNothing)
 {
     platform::chooseSuiteServer(drive.path(), database.connectionString());
-    platform::ServerConnection holder;
-    holder.open(database.connectionString());
-    holder.execute("BEGIN");
-    holder.execute("SELECT * FROM Gears WHERE ID = 1 FOR UPDATE");
+    platform::testkit::HeldConnection holder(database);
+    holder.exec("BEGIN");
+    holder.exec("SELECT * FROM Gears WHERE ID = 1 FOR UPDATE");
     // Another thread ends the save's connection once it waits for the lock.
     std::thread dropper([this] {
         QDeadlineTimer deadline(platform::testkit::hangLimitSeconds * 1000);
@@ -692,7 +689,7 @@ TEST_F(ServerFaults, AConnectionLostDuringASaveFailsItAndWritesNothing)
     dropper.join();
     EXPECT_EQ(status(*window), "Errore: la connessione al database " + database.name()
                                    + " su 127.0.0.1:" + testServerPort() + " si è interrotta");
-    holder.execute("ROLLBACK");
+    holder.exec("ROLLBACK");
     EXPECT_EQ(stored(), "3");
     window->findChild<QPushButton *>("Command2")->click();
     EXPECT_EQ(stored(), "5");

@@ -60,7 +60,7 @@ bool isUsed(const QString &path)
     try {
         Connection connection;
         connection.openPathReadOnly(path);
-        return !isUnusedDatabase(connection);
+        return !connection.isUnused();
     } catch (const DatabaseError &) {
         return true;
     }

@@ -9,7 +9,7 @@
 
 #include "platform/exchange/accessfile.h"
 #include "platform/exchange/accesstransfer.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/teamserver.h"
 #include "platform/text/failure.h"
 #include "platform/store/files.h"
 

@@ -5,7 +5,6 @@
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
-#include "platform/store/serverconnection.h"
 #include "platform/text/numbers.h"
 
 #include <QDateTime>
@@ -14,9 +13,6 @@
 namespace platform {
 
 namespace {
-
-// The user_version of a database that an import filled.
-constexpr int importedMark = 1;
 
 // The rows of an Access table in the order of the suite's columns: columns that the Access
 // table lacks, or whose values cannot be read, give no value. Made from the table's columns,
@@ -98,22 +94,21 @@ QString insertStatement(const TableLayout &layout)
            + parameters.join(QStringLiteral(", ")) + u')';
 }
 
-// The records of the suite's tables, as a sum that a query can add to.
-const QString recordCount =
-    QStringLiteral("(SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo)");
-
-bool isZero(const QString &sum, const Connection &connection)
+// Whether the suite's tables hold no gear and no pack.
+bool holdsNoRecord(const Connection &connection)
 {
     Recordset result;
-    result.open(QStringLiteral("SELECT ") + sum + QStringLiteral(" AS Sum"), connection);
+    result.open(QStringLiteral("SELECT (SELECT COUNT(*) FROM Gears) + (SELECT COUNT(*) FROM Lipo) "
+                               "AS Sum"),
+                connection);
     return result.value(QStringLiteral("Sum")).toLongLong() == 0;
 }
 
 bool allowedBy(ImportRule rule, const Connection &connection)
 {
     if (rule == ImportRule::IntoUnusedDatabase)
-        return isUnusedDatabase(connection);
-    return isZero(recordCount, connection);
+        return connection.isUnused();
+    return holdsNoRecord(connection);
 }
 
 QString listOrNone(const QStringList &items)
@@ -168,9 +163,7 @@ ImportSummary importFrom(const ImportSource &source, const QString &databasePath
         connection.openServer(server);
     // The write lock first, then the check: a program that saves meanwhile waits, and one that
     // imported meanwhile is seen.
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    if (connection.isOnServer())
-        connection.execute(QStringLiteral("LOCK TABLE Gears, Lipo IN EXCLUSIVE MODE"));
+    connection.beginWithSuiteTablesLocked();
     if (!allowedBy(rule, connection)) {
         connection.execute(QStringLiteral("ROLLBACK"));
         return summary;
@@ -191,34 +184,15 @@ ImportSummary importFrom(const ImportSource &source, const QString &databasePath
         added += connection.executeForEach(insert, batch);
         (layout->name == QLatin1String("Gears") ? summary.gears : summary.packs) = added;
     }
-    if (ServerConnection *onServer = connection.server()) {
-        for (const auto &[layout, table] : imports)
-            followHighestId(*onServer, layout->name);
-    } else {
-        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(importedMark));
-    }
+    for (const auto &[layout, table] : imports)
+        connection.continueIdsAfterHighest(layout->name);
+    connection.markImported();
     connection.execute(QStringLiteral("COMMIT"));
     summary.imported = true;
     return summary;
 }
 
 } // namespace
-
-bool isUnusedDatabase(const Connection &connection)
-{
-    // On the server, a sequence that gave an ID marks a used database.
-    if (connection.isOnServer()) {
-        return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM pg_sequences "
-                                                   "WHERE schemaname = current_schema() "
-                                                   "AND last_value IS NOT NULL)"),
-                      connection);
-    }
-    // sqlite_sequence keeps the highest ID that each table ever gave, deleted records
-    // included; user_version marks a database that an import filled, even with nothing.
-    return isZero(recordCount + QStringLiteral(" + (SELECT COUNT(*) FROM sqlite_sequence) "
-                                               "+ (SELECT user_version FROM pragma_user_version)"),
-                  connection);
-}
 
 QString notTheTeamsDatabase(const QStringList &tables)
 {

@@ -34,12 +34,6 @@ struct ImportSummary
     QStringList textsForNumbers;
 };
 
-class Connection;
-
-// Whether the database has never held a record nor been filled by an import: the only
-// database that the import at a program's first start may fill.
-bool isUnusedDatabase(const Connection &connection);
-
 // The tables of an Access file that an import reads: the suite's own.
 bool isImportedTable(const QString &accessTable);
 // Why an Access file with neither Gears nor Lipo is refused, naming the tables it holds (the

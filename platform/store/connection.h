@@ -8,11 +8,14 @@
 
 #include <memory>
 
-struct sqlite3;
-
 namespace platform {
 
-class ServerConnection;
+class Connection;
+
+namespace engine {
+class Engine;
+Engine &engineOf(const Connection &connection);
+} // namespace engine
 
 // A failure of the database: the file cannot be opened or is not a database, a statement is
 // rejected, the file stays locked past the busy timeout. The description is the engine's own,
@@ -74,8 +77,6 @@ public:
     // Closes the connection to the server that the program keeps for its next operation
     // (when the computer leaves that server).
     static void dropKeptServerConnection();
-    // Whether the connection goes to the team's server rather than to a file.
-    bool isOnServer() const { return m_server != nullptr; }
     // The server and database as the user knows them ("database su server:porta"), or
     // nothing for a file.
     QString serverPlace() const;
@@ -106,19 +107,26 @@ public:
     // breaks before the commit's answer, the server is asked whether the write committed
     // (ServerConnection::commitRecorded()); a file always answers.
     bool insertOnce(const QString &key, const QString &sql, const QList<QVariantList> &rows);
+
+    // Begins the transaction of a write that fills the suite's tables: no other program
+    // writes any of them until it ends, and programs that wrote before are seen. Ended with
+    // execute("COMMIT") or execute("ROLLBACK").
+    void beginWithSuiteTablesLocked();
+    // Whether the database never held a record (none written, none deleted) nor was filled by
+    // an import: the only database that the import at a program's first start may fill.
+    bool isUnused() const;
+    // Marks the database as filled by an import, even one that brought nothing, in the open
+    // transaction: isUnused() is false from its commit.
+    void markImported();
+    // Makes the next record of table take the ID after the highest that it holds, once rows
+    // came with their own IDs.
+    void continueIdsAfterHighest(const QString &table);
     void close();
 
-    // The file's engine, or nullptr on the server; the server's connection, or nullptr.
-    sqlite3 *handle() const { return m_db; }
-    ServerConnection *server() const { return m_server.get(); }
-
 private:
-    static sqlite3 *openFile(const QString &path, int flags, int busyTimeoutMs);
+    friend engine::Engine &engine::engineOf(const Connection &connection);
 
-    sqlite3 *m_db = nullptr;
-    std::unique_ptr<ServerConnection> m_server;
-    QString m_serverString;
-    int m_busyTimeoutMs = defaultBusyTimeoutMs;
+    std::unique_ptr<engine::Engine> m_engine;
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/store/database.h"
 
 #include "platform/store/location.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/teamserver.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/engine_p.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ bool DatabaseSlots::openPresence()
         m_presence = openSuiteDatabaseReadOnlyOn(m_driveFolder, choice());
         // A connection shows only after its first read, which joins it to the log.
         m_presence.hasTable(QStringLiteral("Gears"));
-        if (ServerConnection *server = m_presence.server()) {
+        if (ServerConnection *server = engine::serverOf(m_presence)) {
             server->listen();
             if (m_listenerOpened)
                 m_listenerOpened();
@@ -46,12 +46,12 @@ bool DatabaseSlots::openPresence()
 
 int DatabaseSlots::changeSocket() const
 {
-    return m_presence.server() ? m_presence.server()->socket() : -1;
+    return engine::serverOf(m_presence) ? engine::serverOf(m_presence)->socket() : -1;
 }
 
 ChangedRecords DatabaseSlots::takeChangesOfOthers(const QStringList &tables)
 {
-    ServerConnection *server = m_presence.server();
+    ServerConnection *server = engine::serverOf(m_presence);
     if (!server)
         return {};
     const std::optional<ChangedRecords> changed = server->takeChangesOfOthers();

@@ -1,17 +1,99 @@
 #pragma once
 
-// What the store's own files share over the sqlite3 C API, as one private header (the build
-// refuses it anywhere outside platform/store): the other layers reach the database only
-// through Connection and Recordset. Each group names the file that implements it.
+// What the store's own files share, as one private header (the build refuses it anywhere
+// outside platform/store): the engine under a Connection, one implementation for the SQLite
+// file and one for the team's server, and the helpers over the sqlite3 C API. The other
+// layers reach the database only through Connection and Recordset, and never learn which
+// engine they have. Each group names the file that implements it.
 
 #include "platform/store/connection.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/serverconnection_p.h"
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace platform::engine {
 
-// ---- connection.cpp
+// ---- the engines: fileengine.cpp, serverengine.cpp
+
+// One query's rows as an engine reads them, walked forwards (Recordset stands on it).
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+    virtual const QStringList &columns() const = 0;
+    // Moves to the next row, the first at the first call; false past the last. A failure of
+    // the engine on the way is a DatabaseError.
+    virtual bool next() = 0;
+    // The current row's field as Recordset gives it: qint64, double or QString; no value as
+    // a null QVariant. text(): a whole number as its digits, a real one to 15 digits.
+    virtual QVariant value(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual QString text(int column) const = 0;
+};
+
+// The database under a Connection: what the store asks of it, whichever engine holds it.
+// The statements come in the file's dialect; the server's engine turns each into its own.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    // "database su server:porta" for the server; nothing for a file.
+    virtual QString place() const = 0;
+    virtual QStringList columnsOf(const QString &table) = 0;
+    virtual bool hasTable(const QString &name) = 0;
+    virtual qint64 execute(const QString &sql) = 0;
+    virtual qint64 executeForEach(const QString &sql, const QList<QVariantList> &rows) = 0;
+    virtual bool insertOnce(const QString &key, const QString &sql,
+                            const QList<QVariantList> &rows) = 0;
+    virtual std::unique_ptr<Cursor> query(const QString &sql) = 0;
+    // Begins a write transaction in which no other program writes the suite's tables.
+    virtual void beginWithSuiteTablesLocked() = 0;
+    // No record was ever written, none deleted, and no import marked it.
+    virtual bool isUnused() = 0;
+    // Marks the database as filled by an import, even with nothing (the file's
+    // user_version; on the server the IDs given mark it already).
+    virtual void markImported() = 0;
+    // Makes the next ID of table follow the highest one it holds, after rows that came with
+    // their IDs (the file does so by itself).
+    virtual void continueIdsAfterHighest(const QString &table) = 0;
+    // Writes the whole database, as one self-contained SQLite file, into the file at path
+    // (new, or reserved empty); failures name shownName, the file the user knows.
+    virtual void copyTo(const QString &path, const QString &shownName) = 0;
+    virtual bool isSharedWithOthers() = 0;
+
+    // For the store's files that do what only one engine can: the file's handle, or
+    // nullptr on the server; the server's connection, or nullptr on the file.
+    virtual sqlite3 *file() const { return nullptr; }
+    virtual ServerConnection *server() const { return nullptr; }
+};
+
+// The engine of an open connection; a DatabaseError that says the connection is closed
+// otherwise.
+Engine &engineOf(const Connection &connection);
+// The open connection's file, or server connection; nullptr when it is closed or on the
+// other engine.
+sqlite3 *fileOf(const Connection &connection);
+ServerConnection *serverOf(const Connection &connection);
+
+// The engine on the database file at path, made with its folder and tables when missing;
+// or, for reading only, on a file that must exist, where nothing is made (Connection's
+// openPath() and openPathReadOnly()).
+std::unique_ptr<Engine> openFileEngine(const QString &path, int busyTimeoutMs);
+std::unique_ptr<Engine> openFileEngineReadOnly(const QString &path, int busyTimeoutMs);
+// The engine on the team's server: the program's kept connection to the same database when
+// it still answers, or a new one.
+std::unique_ptr<Engine> serverEngine(const QString &connectionString, int busyTimeoutMs);
+// Lets the kept connection to the server go.
+void dropKeptServer();
+// A field of a row from the server as the file's engine gives it: whole numbers (and truth
+// values, which SQLite keeps as 1 and 0) as qint64, real numbers as double, the rest as text;
+// no value as a null QVariant.
+QVariant serverValue(const ServerRows &rows, qsizetype row, int column);
+
+// ---- fileengine.cpp
 
 // The engine's description of its last error, naming the database file where the error comes
 // from the file; raise() throws it as a DatabaseError.
@@ -103,13 +185,6 @@ QString damagedDatabase(const QString &databasePath);
 // self-contained file, and checks the copy whole: a damaged database is refused with
 // damagedDatabase(); another failure names shownName, the file that the user knows.
 void copyDatabase(sqlite3 *db, const QString &path, const QString &shownName);
-
-// ---- recordset.cpp
-
-// A field of a row from the server as the file's engine gives it: whole numbers (and truth
-// values, which SQLite keeps as 1 and 0) as qint64, real numbers as double, the rest as text;
-// no value as a null QVariant.
-QVariant serverValue(const ServerRows &rows, qsizetype row, int column);
 
 // ---- servercopy.cpp
 

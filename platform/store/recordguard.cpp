@@ -1,7 +1,6 @@
 #include "platform/store/recordguard.h"
 
 #include "platform/store/engine_p.h"
-#include "platform/store/serverconnection.h"
 
 namespace platform {
 
@@ -29,7 +28,7 @@ GuardedUpdate updateIfUnchanged(Connection &connection, const QString &table,
         const QString id = QString::number(seen.id);
         // On the server the write carries a key, so that a commit whose answer is lost is
         // found out rather than reported as a broken connection.
-        ServerConnection *server = connection.server();
+        ServerConnection *server = engine::serverOf(connection);
         const QString key = newOperationKey();
         if (server) {
             server->recordOperation(key);

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-struct sqlite3_stmt;
-
 namespace platform {
 
-struct ServerRows;
+namespace engine {
+class Cursor;
+}
 
 // The rows of one query, walked forwards: the recordset stands on its first row after
 // open(), or at eof() when the result is empty. On the server the rows come whole with the
@@ -54,9 +54,7 @@ private:
     void step();
     bool isOpen() const;
 
-    sqlite3_stmt *m_stmt = nullptr;
-    std::unique_ptr<ServerRows> m_rows;
-    qsizetype m_row = 0;
+    std::unique_ptr<engine::Cursor> m_cursor;
     QStringList m_columns;
     bool m_eof = true;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/store/engine_p.h"
 #include "platform/store/schema.h"
-#include "platform/store/serverconnection.h"
 #include "platform/store/restore.h"
 
 #include <QDateTime>
@@ -306,7 +305,7 @@ QString keepReplaced(const QString &target, const QString &database)
     const QString kept = reserveKeptName(folder);
     auto dropKept = qScopeGuard([&] { QFile::remove(kept); });
     PartFile part(kept);
-    copyDatabase(live.handle(), part.name(), database);
+    copyDatabase(engine::fileOf(live), part.name(), database);
     takeModeOf(part.name(), target);
     part.moveOver(kept, database);
     dropKept.dismiss();
@@ -414,7 +413,7 @@ RestoreOutcome restoreServerDatabase(const QString &source, const QString &conne
 
     Connection rows;
     rows.openPathReadOnly(part.name());
-    ServerConnection &target = *server.server();
+    ServerConnection &target = *engine::serverOf(server);
     // No other program may start writing meanwhile; one that connected since is refused.
     beginWithSuiteTablesLocked(target, QStringLiteral("ACCESS EXCLUSIVE"));
     refuseWhileInUse();

@@ -1,10 +1,12 @@
+#include "platform/store/teamserver.h"
+
+#include "platform/store/database.h"
 #include "platform/store/engine_p.h"
 #include "platform/store/drivepath.h"
 #include "platform/store/pictures.h"
 #include "platform/store/files.h"
 #include "platform/store/recordset.h"
 #include "platform/store/schema.h"
-#include "platform/store/serverconnection.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -237,5 +239,38 @@ qint64 copyPictureFilesToServer(const Connection &file, ServerConnection &server
     return copied;
 }
 
+ServerMove moveFileToServer(const QString &driveFolder, const QString &connectionString)
+{
+    // Always the local file, whatever this computer is set to use.
+    Connection file;
+    file.openPathReadOnly(suiteDatabasePath(driveFolder));
+    ServerConnection server;
+    server.open(connectionString);
+    // No other program writes the tables while they fill; one that has written first is seen.
+    beginWithSuiteTablesLocked(server, QStringLiteral("EXCLUSIVE"));
+    QStringList counts;
+    for (const TableLayout &table : suiteTables())
+        counts << QStringLiteral("(SELECT COUNT(*) FROM ") + table.name + u')';
+    if (server.rows(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")))
+            .value(0).value(0).value_or(QString()) != QLatin1String("0")) {
+        server.execute(QStringLiteral("ROLLBACK"));
+        throw Failure(QStringLiteral("il database %1 contiene già dei record: nulla è stato "
+                                     "trasferito").arg(server.place()));
+    }
+
+    const QString key = newOperationKey();
+    server.recordOperation(key);
+    ServerMove move;
+    try {
+        move.rows = copyRowsToServer(file, server);
+        move.folderPictures = copyPictureFilesToServer(file, server, driveFolder);
+    } catch (const Failure &failure) {
+        server.close(); // the transaction goes with the connection
+        throw Failure(failure.description() + QStringLiteral("; nulla è stato trasferito"));
+    }
+    server.commitRecorded(key);
+    move.place = server.place();
+    return move;
+}
 
 } // namespace platform

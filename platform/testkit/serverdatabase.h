@@ -1,15 +1,41 @@
 #pragma once
 
 // The tests' databases on the private test server that `./tkx test` starts, made and dropped
-// with libpq itself. Only where the build has libpq.
+// with libpq itself, so that what a test sees never depends on the store it tests.
 
+#include "platform/store/connection.h"
+
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <optional>
+
 namespace platform::testkit {
+
+// Runs sql on a libpq connection of the test's own; the rows, each field as the server
+// writes it (no value: nullopt).
+using ServerRowTexts = QList<QList<std::optional<QString>>>;
+inline ServerRowTexts runOnServer(PGconn *conn, const QString &sql)
+{
+    PGresult *result = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(conn);
+    ServerRowTexts rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        rows.append(QList<std::optional<QString>>());
+        for (int field = 0; field < PQnfields(result); ++field) {
+            rows.last() << (PQgetisnull(result, row, field)
+                                ? std::nullopt
+                                : std::optional(QString::fromUtf8(PQgetvalue(result, row, field))));
+        }
+    }
+    PQclear(result);
+    return rows;
+}
 
 // A database of its own on the private test server that `./tkx test` starts
 // (TKX_TEST_POSTGRES, the connection string of its administration database), dropped at the
@@ -39,27 +65,52 @@ public:
     }
     // Runs statements straight on this database, to seed it or to look into it; gives the
     // first field of the first row, if any.
-    QString exec(const QString &sql) const { return run(connectionString(), sql); }
+    QString exec(const QString &sql) const
+    {
+        return run(connectionString(), sql).value(0).value(0).value_or(QString());
+    }
+    // The rows of a query on this database, each field as the server writes it (no value:
+    // nullopt).
+    ServerRowTexts rows(const QString &sql) const { return run(connectionString(), sql); }
+    // Makes the suite's tables here as a program's first open does, and lets that
+    // connection go.
+    void makeSuiteTables() const
+    {
+        Connection().openServer(connectionString());
+        Connection::dropKeptServerConnection();
+    }
 
 private:
     void admin(const QString &sql) const { run(m_admin, sql); }
-    static QString run(const QString &connection, const QString &sql)
+    static ServerRowTexts run(const QString &connection, const QString &sql)
     {
         PGconn *conn = PQconnectdb(connection.toUtf8().constData());
-        PGresult *result = PQexec(conn, sql.toUtf8().constData());
-        const ExecStatusType status = PQresultStatus(result);
-        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-            << PQerrorMessage(conn);
-        const QString first = PQntuples(result) > 0 && PQnfields(result) > 0
-                                  ? QString::fromUtf8(PQgetvalue(result, 0, 0))
-                                  : QString();
-        PQclear(result);
+        ServerRowTexts rows = runOnServer(conn, sql);
         PQfinish(conn);
-        return first;
+        return rows;
     }
+
 
     QString m_admin;
     QString m_name;
+};
+
+// A connection to a test database held open between statements: another computer inside
+// a transaction, holding a row locked.
+class HeldConnection
+{
+public:
+    explicit HeldConnection(const ServerDatabase &database)
+        : m_conn(PQconnectdb(database.connectionString().toUtf8().constData()))
+    {}
+    ~HeldConnection() { PQfinish(m_conn); }
+    HeldConnection(const HeldConnection &) = delete;
+    HeldConnection &operator=(const HeldConnection &) = delete;
+
+    void exec(const QString &sql) { runOnServer(m_conn, sql); }
+
+private:
+    PGconn *m_conn;
 };
 
 // A setting of the test server's connection string ("port", "password"...).

@@ -3,7 +3,7 @@
 #include "platform/exchange/servertransfer.h"
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/teamserver.h"
 #include "platform/store/serverlogin.h"
 #include "platform/store/waiting.h"
 #include "platform/ui/fields.h"

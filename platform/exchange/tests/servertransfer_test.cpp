@@ -1,7 +1,6 @@
 #include "platform/exchange/servertransfer.h"
 #include "platform/store/database.h"
 #include "platform/store/pictures.h"
-#include "platform/store/serverconnection.h"
 #include "platform/store/statement.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
@@ -46,17 +45,14 @@ TEST(ServerTransfer, EveryRowComesWithItsIdAndTheFileStaysAsItWas)
               "Trasferiti 2 ingranaggi, 1 pacco e 2 voci dello storico sul database " + place);
     EXPECT_EQ(fileContents(drive.databasePath()), before);
 
-    ServerConnection server;
-    server.open(database.connectionString());
-    EXPECT_EQ(server.rows("SELECT ID, D, M, T, QTY, Min FROM Gears ORDER BY ID"),
+    EXPECT_EQ(database.rows("SELECT ID, D, M, T, QTY, Min FROM Gears ORDER BY ID"),
               (Rows{{"1", "19", "48", "P", "2", "3"},
                     {"40000", "87", "0.4's", "C", std::nullopt, std::nullopt}}));
-    EXPECT_EQ(server.rows("SELECT ID, M, A FROM Lipo"), (Rows{{"7", "Orion \"Ω\"", "5000"}}));
-    EXPECT_EQ(server.rows("SELECT ID, Lipo, mAh, mOhm FROM LipoLog ORDER BY ID"),
+    EXPECT_EQ(database.rows("SELECT ID, M, A FROM Lipo"), (Rows{{"7", "Orion \"Ω\"", "5000"}}));
+    EXPECT_EQ(database.rows("SELECT ID, Lipo, mAh, mOhm FROM LipoLog ORDER BY ID"),
               (Rows{{"1", "7", "4800", "3.25"}, {"2", "7", std::nullopt, "0.1"}}));
-    server.execute("INSERT INTO Gears (D) VALUES (22)");
-    EXPECT_EQ(server.rows("SELECT MAX(ID) FROM Gears"), (Rows{{"40001"}}));
-    server.close();
+    database.exec("INSERT INTO Gears (D) VALUES (22)");
+    EXPECT_EQ(database.rows("SELECT MAX(ID) FROM Gears"), (Rows{{"40001"}}));
 
     EXPECT_EQ(failureOf([&] { transferToServer(drive.path(), database.connectionString()); }),
               "il database " + place + " contiene già dei record: nulla è stato trasferito");
@@ -104,9 +100,7 @@ TEST(ServerTransfer, ARefusedRecordIsNamedAndNothingStays)
     EXPECT_TRUE(failure.startsWith("il record 2 di LipoLog non è stato accettato: "))
         << failure.toStdString();
     EXPECT_TRUE(failure.endsWith("nulla è stato trasferito")) << failure.toStdString();
-    ServerConnection server;
-    server.open(database.connectionString());
-    EXPECT_EQ(server.rows("SELECT COUNT(*) FROM Gears"), (Rows{{"0"}}));
+    EXPECT_EQ(database.rows("SELECT COUNT(*) FROM Gears"), (Rows{{"0"}}));
 }
 
 // The file is read as one snapshot: a pack and its history that another program writes while
@@ -141,7 +135,7 @@ TEST(ServerTransfer, ACommitWhoseAnswerIsLostIsReportedAsItEnded)
     SKIP_WITHOUT_SERVER(database);
     TempDrive drive;
     drive.exec("INSERT INTO Gears (ID, D, M, T, QTY) VALUES (1, 19, '48', 'P', 2)");
-    ServerConnection().open(database.connectionString()); // the tables, made beforehand
+    database.makeSuiteTables();
     testkit::FaultProxy proxy;
     const QString throughProxy = database.connectionString(proxy.settings());
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -283,9 +284,15 @@ TEST(StoredText, TextIsReadAsStoredAndOldWindowsTextAsWindows1252)
     };
     TempDrive drive;
     Connection connection = openOn(drive);
+    // The bytes go in as the old programs wrote them, past the store's own writing.
+    sqlite3 *oldProgram = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(suiteDatabasePath(drive.path())).constData(),
+                           &oldProgram),
+              SQLITE_OK);
+    const auto closeOld = qScopeGuard([oldProgram] { sqlite3_close(oldProgram); });
     for (const Case &c : cases) {
         sqlite3_stmt *insert = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(connection.handle(), "INSERT INTO Lipo (M) VALUES (?)", -1,
+        ASSERT_EQ(sqlite3_prepare_v2(oldProgram, "INSERT INTO Lipo (M) VALUES (?)", -1,
                                      &insert, nullptr),
                   SQLITE_OK);
         sqlite3_bind_text(insert, 1, c.stored.constData(), int(c.stored.size()),

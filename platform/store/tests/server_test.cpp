@@ -3,7 +3,7 @@
 #include "platform/store/recordguard.h"
 #include "platform/store/recordset.h"
 #include "platform/store/restore.h"
-#include "platform/store/serverconnection.h"
+#include "platform/store/serverconnection_p.h"
 #include "platform/store/statement.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"

@@ -2,6 +2,7 @@
 
 #include "platform/store/changedrecords.h"
 #include "platform/store/connection.h"
+#include "platform/store/teamserver.h"
 
 #include <QList>
 #include <QSet>
@@ -35,12 +36,12 @@ struct ServerRows
 };
 
 // A connection to the team's database server (PostgreSQL, through libpq's C API), the shared
-// store of a team with several computers. Opening makes the suite's tables on the server, or
+// store of a team with several computers, private to the store: the other layers reach the
+// server through Connection, which holds one in its server's engine. Opening makes the suite's tables on the server, or
 // brings an older layout of them up to date, and refuses a database whose tables of the
 // same names have another layout. Every statement is sent alone: the server itself refuses
 // a second statement in the text. Failures are DatabaseErrors in the user's words, naming
-// the server and the database, never the password. A build without libpq has the class
-// too, and every open fails with a message that says so.
+// the server and the database, never the password.
 class ServerConnection
 {
 public:
@@ -114,17 +115,6 @@ private:
     QSet<quint64> m_typedTextColumns;
 };
 
-// What a try of the server that connectionString names finds, writing nothing and leaving no
-// connection open: where it is, and how many gears and packs the suite's tables hold there
-// (nullopt for a table that is not there yet: the first real open makes it).
-struct ServerProbe
-{
-    QString place;
-    std::optional<qint64> gears;
-    std::optional<qint64> packs;
-};
-ServerProbe probeServer(const QString &connectionString);
-
 // Begins a transaction that holds the suite's tables locked in the lock mode named ("EXCLUSIVE":
 // others may read but not write; "ACCESS EXCLUSIVE": nor read).
 void beginWithSuiteTablesLocked(ServerConnection &server, const QString &mode);
@@ -145,9 +135,5 @@ QList<qint64> copyRowsToServer(Connection &file, ServerConnection &server);
 // under it, is passed over: the pack keeps its name, and the window says what it cannot show.
 qint64 copyPictureFilesToServer(const Connection &file, ServerConnection &server,
                                 const QString &driveFolder);
-
-// Where a connection string points, as the user knows it ("database su server:porta"),
-// read from the string alone; the string itself where libpq cannot read it.
-QString serverPlace(const QString &connectionString);
 
 } // namespace platform
