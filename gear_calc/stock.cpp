@@ -63,10 +63,8 @@ Stock readStock(const QString &driveFolder)
 {
     const QString path = platform::suiteDatabaseShownName(driveFolder);
     // Opening a missing file read-only fails anyway; this says it in the user's words.
-    if (platform::suiteServer(driveFolder).isEmpty()
-        && !QFileInfo(platform::suiteDatabasePath(driveFolder)).isFile()) {
+    if (platform::absentSuiteDatabase(driveFolder) == platform::AbsentDatabase::Missing)
         noStockBecause(QStringLiteral("file non trovato ") + path);
-    }
     Stock stock;
     try {
         platform::Connection connection = platform::openSuiteDatabaseReadOnly(driveFolder);

@@ -40,14 +40,8 @@ QString importFromCommandLine(const QString &driveFolder, const QString &file)
 
 QString restoreFromCommandLine(const QString &driveFolder, const QString &file)
 {
-    const QString database = suiteDatabasePath(driveFolder);
-    const QString server = suiteServer(driveFolder);
-    // The rows that a restore replaces on the server are kept beside the local file.
     const RestoreOutcome restored =
-        server.isEmpty()
-            ? restoreDatabaseFile(QFileInfo(file).absoluteFilePath(), database)
-            : restoreServerDatabase(QFileInfo(file).absoluteFilePath(), server,
-                                    QFileInfo(database).absolutePath());
+        restoreSuiteDatabase(driveFolder, QFileInfo(file).absoluteFilePath());
     QString message = QStringLiteral("Database ripristinato da ") + shownPath(file);
     if (!restored.kept.isEmpty())
         message += QStringLiteral("; il precedente è in ") + shownPath(restored.kept);

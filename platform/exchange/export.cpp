@@ -42,11 +42,9 @@ QList<QStringList> records(const Connection &connection, const QString &query,
 // touches its own file, which an empty copy would otherwise replace.
 Connection openDatabaseToRead(const QString &driveFolder)
 {
-    if (suiteServer(driveFolder).isEmpty()) {
-        const QString path = suiteDatabasePath(driveFolder);
-        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-            throw DatabaseError(QStringLiteral("nessun database: ") + shownPath(path));
-    }
+    if (absentSuiteDatabase(driveFolder) != AbsentDatabase::None)
+        throw DatabaseError(QStringLiteral("nessun database: ")
+                            + shownPath(suiteDatabasePath(driveFolder)));
     return openSuiteDatabaseReadOnly(driveFolder);
 }
 

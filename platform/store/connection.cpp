@@ -145,9 +145,4 @@ void Connection::backupTo(const QString &path) const
     part.moveOver(path);
 }
 
-bool Connection::isSharedWithOthers()
-{
-    return engineOf(*this).isSharedWithOthers();
-}
-
 } // namespace platform

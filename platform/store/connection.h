@@ -89,11 +89,6 @@ public:
     // The copy is one self-contained SQLite file; a file at path is replaced only once the
     // copy is complete.
     void backupTo(const QString &path) const;
-    // Whether another connection has the file open (in WAL mode, where open connections show;
-    // on a network folder, by the programs' presence marks). Switches the file to the rollback
-    // journal when none has; a program's next open switches it back. On the server: whether
-    // another connection is open on the same database.
-    bool isSharedWithOthers();
     // Runs one change statement (INSERT, UPDATE, DELETE; "DELETE * FROM" is accepted) and
     // gives the number of rows that it changed.
     qint64 execute(const QString &sql);

@@ -86,6 +86,16 @@ QString suiteServer(const QString &driveFolder)
     return serverOfSetting(setting);
 }
 
+AbsentDatabase absentSuiteDatabase(const QString &driveFolder)
+{
+    if (!suiteServer(driveFolder).isEmpty())
+        return AbsentDatabase::None;
+    const QFileInfo file(suiteDatabasePath(driveFolder));
+    if (!file.isFile())
+        return AbsentDatabase::Missing;
+    return file.size() == 0 ? AbsentDatabase::Empty : AbsentDatabase::None;
+}
+
 QString previousSuiteServer(const QString &driveFolder)
 {
     const QString previous = previousSettingPath(driveFolder);

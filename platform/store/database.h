@@ -31,6 +31,12 @@ QString suiteServerSettingPath(const QString &driveFolder);
 // is none or it cannot be read.
 QString previousSuiteServer(const QString &driveFolder);
 
+// What is known of the suite's database before a connection: this computer uses its local
+// file and the file is missing, or empty (what a failed copy leaves); None for a file that is
+// there, and for the team's server, whose connection tells.
+enum class AbsentDatabase { None, Missing, Empty };
+AbsentDatabase absentSuiteDatabase(const QString &driveFolder);
+
 // Where the suite's database is, as the messages name it: the file's path with the system's
 // separators, or the server's "database su server:porta".
 QString suiteDatabaseShownName(const QString &driveFolder);

@@ -62,7 +62,11 @@ public:
     // Writes the whole database, as one self-contained SQLite file, into the file at path
     // (new, or reserved empty); failures name shownName, the file the user knows.
     virtual void copyTo(const QString &path, const QString &shownName) = 0;
-    virtual bool isSharedWithOthers() = 0;
+    // Whether this connection is the database's only user (on the file, as WAL mode shows
+    // open connections, or on a network folder by the programs' presence marks; on the server,
+    // no other connection to the same database). A file is then switched to the rollback
+    // journal, so that a restore may replace it; a program's next open switches it back.
+    virtual bool takeSoleUse() = 0;
 
     // For the store's files that do what only one engine can: the file's handle, or
     // nullptr on the server; the server's connection, or nullptr on the file.

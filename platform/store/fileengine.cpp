@@ -228,7 +228,7 @@ public:
         takeModeOf(path, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
     }
 
-    bool isSharedWithOthers() override;
+    bool takeSoleUse() override;
     sqlite3 *file() const override { return m_db; }
 
 private:
@@ -265,7 +265,7 @@ qint64 FileEngine::executeForEach(const QString &sql, const QList<QVariantList> 
     return sqlite3_total_changes64(m_db) - before;
 }
 
-bool FileEngine::isSharedWithOthers()
+bool FileEngine::takeSoleUse()
 {
     // Leaving WAL mode needs the only connection to the file: with another one open, the
     // engine refuses or stays in WAL mode.
@@ -279,9 +279,9 @@ bool FileEngine::isSharedWithOthers()
     sqlite3_finalize(stmt);
     sqlite3_busy_timeout(m_db, Connection::defaultBusyTimeoutMs);
     if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        return true;
+        return false;
     // On a network folder only the presence marks show the programs.
-    return isMarkedPresent(QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+    return !isMarkedPresent(QFile::decodeName(sqlite3_db_filename(m_db, "main")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/store/files.h"
+#include "platform/store/database.h"
 
 #include "platform/store/engine_p.h"
 #include "platform/store/schema.h"
@@ -299,7 +300,7 @@ QString keepReplaced(const QString &target, const QString &database)
     }
     Connection live;
     live.openPath(target);
-    if (live.isSharedWithOthers())
+    if (!engineOf(live).takeSoleUse())
         refuse(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane e riprovare"),
                database);
     const QString kept = reserveKeptName(folder);
@@ -317,7 +318,7 @@ QString keepReplaced(const QString &target, const QString &database)
 // commit would go into the replaced file, and its rows would be in neither. The lock is let
 // go again at once, as a file held open cannot be replaced everywhere. Only a sound file in
 // the rollback journal is asked: in WAL mode the programs that have it open are seen before
-// (isSharedWithOthers()), and opening a file could fold its log into it, where it is to be
+// (takeSoleUse()), and opening a file could fold its log into it, where it is to be
 // set aside as it is.
 void waitForOtherWriters(const QString &target, const QString &databasePath)
 {
@@ -384,6 +385,15 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
     return outcome;
 }
 
+RestoreOutcome restoreSuiteDatabase(const QString &driveFolder, const QString &source)
+{
+    const QString database = suiteDatabasePath(driveFolder);
+    const QString server = suiteServer(driveFolder);
+    return server.isEmpty()
+               ? restoreDatabaseFile(source, database)
+               : restoreServerDatabase(source, server, QFileInfo(database).absolutePath());
+}
+
 RestoreOutcome restoreServerDatabase(const QString &source, const QString &connectionString,
                                      const QString &keptFolder)
 {
@@ -393,7 +403,7 @@ RestoreOutcome restoreServerDatabase(const QString &source, const QString &conne
     server.openServer(connectionString);
     const QString database = server.serverPlace();
     const auto refuseWhileInUse = [&] {
-        if (server.isSharedWithOthers()) {
+        if (!engineOf(server).takeSoleUse()) {
             throw DatabaseError(QStringLiteral("il database è in uso: chiudere Rodavo e Celvane "
                                                "e riprovare: ")
                                 + database);

@@ -30,4 +30,9 @@ RestoreOutcome restoreDatabaseFile(const QString &source, const QString &databas
 RestoreOutcome restoreServerDatabase(const QString &source, const QString &connectionString,
                                      const QString &keptFolder);
 
+// Restores the database that this computer uses (suiteServer()) from the file source: the
+// local file as restoreDatabaseFile() does, or the team's server as restoreServerDatabase()
+// does, the rows that it replaces kept beside the local file.
+RestoreOutcome restoreSuiteDatabase(const QString &driveFolder, const QString &source);
+
 } // namespace platform

@@ -194,7 +194,7 @@ public:
         copyServerDatabase(*m_server, path, shownName);
     }
 
-    bool isSharedWithOthers() override;
+    bool takeSoleUse() override;
     ServerConnection *server() const override { return m_server.get(); }
 
 private:
@@ -230,7 +230,7 @@ bool ServerEngine::insertOnce(const QString &key, const QString &sql,
     return true;
 }
 
-bool ServerEngine::isSharedWithOthers()
+bool ServerEngine::takeSoleUse()
 {
     // A program that has just closed its connection is listed until its server process has
     // ended, a moment later, or longer on a busy server: it is given five seconds. The
@@ -245,7 +245,7 @@ bool ServerEngine::isSharedWithOthers()
                                 .value(0).value(0)
                             != QLatin1String("0");
         if (!others || deadline.hasExpired())
-            return others;
+            return !others;
         QThread::msleep(50);
     }
 }
