@@ -11,7 +11,7 @@
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/datamenu.h"
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 #include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/datefield.h"
 #include "platform/text/inputs.h"
 #include "platform/text/numbers.h"
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 #include "platform/ui/operation.h"
 
 #include <QAbstractTableModel>

@@ -10,7 +10,7 @@
 #include "platform/testkit/serverdatabase.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 #include "platform/ui/operation.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/rowdelegate.h"

@@ -5,7 +5,7 @@
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 #include "platform/ui/serverdialog.h"
 
 #include <QApplication>

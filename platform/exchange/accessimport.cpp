@@ -4,7 +4,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/location.h"
+#include "platform/store/drivepath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "platform/store/database.h"
 
-#include "platform/store/location.h"
+#include "platform/store/drivepath.h"
 #include "platform/store/teamserver.h"
 
 #include <QDir>

@@ -9,8 +9,11 @@
 #include "platform/store/connection.h"
 #include "platform/store/serverconnection_p.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace platform::engine {
@@ -109,6 +112,17 @@ QString describeError(sqlite3 *db);
 // Shows the statement to the statement observer, if one is set.
 void observe(const QString &sql);
 
+// The statement with "DELETE * FROM", which Access accepts, as "DELETE FROM".
+QString withoutDeleteStar(const QString &sql);
+// The statement with the insides of its quoted texts, quoted names and comments replaced by
+// spaces, at the same places: the statement's own words, which a change may look at
+// without touching a value.
+QString ownWords(const QString &sql);
+// Replaces each match of pattern in the statement's own words by what `with` makes of it.
+QString replacedInOwnWords(
+    const QString &sql, const QRegularExpression &pattern,
+    const std::function<QString(const QRegularExpressionMatch &, const QString &sql)> &with);
+
 // A statement whose quoted texts travel as values: each becomes a parameter numbered after the
 // statement's own (?N, its own bare ? numbered too), its text (quotes made single again) in
 // texts, in order, from the number firstText. The engines then never read a value as part of
@@ -121,6 +135,13 @@ struct BoundStatement
     int firstText;
 };
 BoundStatement withTextsBound(const QString &sql);
+
+// Prepares the one statement of sql with its quoted texts bound (withTextsBound()), refusing
+// anything after it; runToEnd() steps a prepared change statement to its end and finalizes it.
+sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql);
+void runToEnd(sqlite3 *db, sqlite3_stmt *stmt);
+
+// ---- dialect.cpp
 
 // The statement in the server's dialect: parameters as $1, no "DELETE *", plain BEGIN, LIKE as
 // SQLite compares, and rows that sort alike in the order of their IDs (see
@@ -135,11 +156,6 @@ struct ServerStatement
     QVariantList values;
 };
 ServerStatement toServerStatement(const QString &sql, const QVariantList &values = {});
-
-// Prepares the one statement of sql with its quoted texts bound (withTextsBound()), refusing
-// anything after it; runToEnd() steps a prepared change statement to its end and finalizes it.
-sqlite3_stmt *prepareSingle(sqlite3 *db, const QString &sql);
-void runToEnd(sqlite3 *db, sqlite3_stmt *stmt);
 
 // ---- schema.cpp
 
@@ -171,11 +187,13 @@ inline const QString restoreLockSuffix = QStringLiteral("-ripristino.lock");
 inline const QString keptCopyPrefix = QStringLiteral("DB-sostituito-");
 inline const QString keptCopyPattern = QStringLiteral("^DB-sostituito-.*\\.sqlite");
 
-// ---- files.cpp
+// ---- enginewords.cpp
 
 // The user's words for a result code of the engine, with the engine's own message for the
 // details it names (the column of a constraint, a missing column).
 QString failureText(int code, const QString &engineMessage = {});
+
+// ---- filecopy.cpp
 
 // Runs a check pragma ("PRAGMA quick_check", "PRAGMA integrity_check") on db: the engine's
 // result code of its first step, and whether the check found the database sound.

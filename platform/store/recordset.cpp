@@ -142,7 +142,7 @@ void Recordset::close()
 int compareInStoredOrder(const QVariant &a, const QVariant &b)
 {
     // The file's engine sorts by storage class, then within it; the server's statements are
-    // written to sort the same way (statement.cpp).
+    // written to sort the same way (dialect.cpp).
     const auto rank = [](const QVariant &value) {
         if (value.isNull())
             return 0;

@@ -9,7 +9,7 @@
 #include <utility>
 
 // The engine on the team's server: the statements arrive in the file's dialect and leave in
-// the server's (statement.cpp), so that each gives the same rows and changes on either engine.
+// the server's (dialect.cpp), so that each gives the same rows and changes on either engine.
 
 namespace platform::engine {
 

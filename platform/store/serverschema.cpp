@@ -60,7 +60,7 @@ struct ServerObject
 // real number, anything else stays text; whole numbers sort before texts, by their value.
 // The domain tkx_whole is such a column on the server: a trigger turns each value as SQLite
 // would, its operators compare as SQLite does (through tkx_order(): kind, number, text), and
-// the store sorts it by kind and tkx_number() (statement.cpp).
+// the store sorts it by kind and tkx_number() (dialect.cpp).
 QStringList typedTextObjects()
 {
     QStringList statements = {

@@ -135,7 +135,7 @@ QString connectionFailure(const pg_conn *conn)
 }
 
 // The user's words for a statement that the server refused, as the file's engine words the
-// same failures (files.cpp); the server's own words where no case fits.
+// same failures (enginewords.cpp); the server's own words where no case fits.
 QString refusal(const PGresult *result, const QString &place, const QString &statementKind)
 {
     const auto field = [result](int code) { return fromServer(PQresultErrorField(result, code)); };

@@ -56,7 +56,7 @@ QString placeOf(const pg_conn *conn);
 // Why a connection failed, in the user's words, the password never shown.
 QString connectionFailure(const pg_conn *conn);
 // The user's words for a statement that the server refused, as the file's engine words the
-// same failures (files.cpp); the server's own words where no case fits.
+// same failures (enginewords.cpp); the server's own words where no case fits.
 QString refusal(const PGresult *result, const QString &place, const QString &statementKind);
 // Waits until the socket has something to read (or, with writing, room to write), or an
 // error, at most ms; false when nothing came.

@@ -1,4 +1,4 @@
-#include "platform/ui/livelists.h"
+#include "platform/ui/changewatch.h"
 
 #include "platform/store/waiting.h"
 #include "platform/ui/operation.h"
