@@ -1,9 +1,9 @@
 #include "gear_calc/form1.h"
 
-#include "gear_calc/calculations.h"
+#include "gear_calc/model/calculations.h"
 #include "gear_calc/icon.h"
-#include "gear_calc/stock.h"
-#include "gear_calc/tables.h"
+#include "gear_calc/model/stock.h"
+#include "gear_calc/model/tables.h"
 #include "platform/store/drivepath.h"
 #include "platform/text/failure.h"
 #include "platform/ui/fields.h"
@@ -90,12 +90,13 @@ void Form1::createControls()
     line->setFrameShadow(QFrame::Sunken);
 
     // Left half: the search.
-    m_label1 = caption(area, "Label1", QStringLiteral("FDR Richiesto"), 10, 30, 110);
-    m_combo2 = comboBox(area, "Combo2",
+    m_requiredFdrCaption = caption(area, "Label1", QStringLiteral("FDR Richiesto"), 10, 30, 110);
+    m_requiredFdr = comboBox(area, "Combo2",
                         {"2,5", "4", "4,5", "5", "5,5", "6"}, QStringLiteral("4,5"),
                         10, 30, 110);
-    m_label2 = caption(area, "Label2", QStringLiteral("Rapporto Interno  (DTR)"), 135, 30, 170);
-    m_combo3 = comboBox(area, "Combo3",
+    m_internalRatioCaption
+        = caption(area, "Label2", QStringLiteral("Rapporto Interno  (DTR)"), 135, 30, 170);
+    m_internalRatio = comboBox(area, "Combo3",
                         {"1",     "1,59",  "1,7",   "1,75",   "1,77",  "1,8",   "1,83",
                          "1,882", "2",     "2,1",   "2,12",   "2,125", "2,13",  "2,133",
                          "2,135", "2,176", "2,187", "2,1905", "2,2",   "2,25",  "2,294",
@@ -105,66 +106,67 @@ void Form1::createControls()
                          "8,321", "12,7575"},
                         QStringLiteral("1,9"), 135, 30, 170);
     caption(area, "Label4", QStringLiteral("Ricerca"), 320, 30, 160);
-    m_combo1 = comboBox(area, "Combo1", {"Fine", "Media"}, QStringLiteral("Fine"),
+    m_searchKind = comboBox(area, "Combo1", {"Fine", "Media"}, QStringLiteral("Fine"),
                         320, 30, 160);
 
     caption(area, "Label24", QStringLiteral("Regolamento"), 10, 80, 230);
-    m_combo12 = comboBox(area, "Combo12", {}, QString(), 10, 80, 230);
-    m_combo12->setSorted(true);
-    m_combo12->appendItems(keysOf(classTable));
-    m_combo12->setText(QStringLiteral("RomaShock 17,5 "));
+    m_rules = comboBox(area, "Combo12", {}, QString(), 10, 80, 230);
+    m_rules->setSorted(true);
+    m_rules->appendItems(keysOf(classTable));
+    m_rules->setText(QStringLiteral("RomaShock 17,5 "));
     caption(area, "Label22", QStringLiteral("Modello"), 250, 80, 230);
-    m_combo11 = comboBox(area, "Combo11", keysOf(chassisTable), QStringLiteral("Xray T4"),
+    m_chassis = comboBox(area, "Combo11", keysOf(chassisTable), QStringLiteral("Xray T4"),
                          250, 80, 230);
 
     caption(area, "Label3", QStringLiteral("Combinazioni"), 10, 132, 470);
-    m_list1 = placed(new QListWidget(area), "List1", 10, 132, 470, 270);
-    platform::setUpRecordList(m_list1);
-    platform::fitRowsToWidth(m_list1, usualStockRows());
+    m_combinations = placed(new QListWidget(area), "List1", 10, 132, 470, 270);
+    platform::setUpRecordList(m_combinations);
+    platform::fitRowsToWidth(m_combinations, usualStockRows());
     caption(area, "Label5", QStringLiteral("Rapporto Migliore"), 10, 428, 470);
-    m_text1 = placed(new QLineEdit(area), "Text1", 10, 428, 470, 24);
+    m_bestRatio = placed(new QLineEdit(area), "Text1", 10, 428, 470, 24);
     caption(area, "Label6", QStringLiteral("Rapporto Esatto"), 10, 476, 470);
-    m_text2 = placed(new QLineEdit(area), "Text2", 10, 476, 470, 24);
-    m_command1 = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1",
+    m_exactRatio = placed(new QLineEdit(area), "Text2", 10, 476, 470, 24);
+    m_searchButton = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1",
                         10, 516, 140, 32);
-    m_check1 = placed(new QCheckBox(QStringLiteral("Solo ingranaggi a magazzino"), area),
+    m_stockOnly = placed(new QCheckBox(QStringLiteral("Solo ingranaggi a magazzino"), area),
                       "Check1", 170, 522, 300, 20);
 
     // Right half: roll-out, speed and battery.
     const int x1 = 505, x2 = 600, x3 = 695, x4 = 790, x5 = 885;
-    m_label8 = caption(area, "Label8", QStringLiteral("FDR"), x1, 30, 180);
-    m_combo4 = comboBox(area, "Combo4", {}, QStringLiteral("1"), x1, 30, 180);
-    m_combo4->setSorted(true);
-    m_label9 = caption(area, "Label9", QStringLiteral("Diametro Ruota"), x3, 30, 150);
-    m_combo5 = comboBox(area, "Combo5", wholeNumbers(50, 70), QStringLiteral("61"),
+    m_fdrCaption = caption(area, "Label8", QStringLiteral("FDR"), x1, 30, 180);
+    m_fdr = comboBox(area, "Combo4", {}, QStringLiteral("1"), x1, 30, 180);
+    m_fdr->setSorted(true);
+    m_wheelDiameterCaption
+        = caption(area, "Label9", QStringLiteral("Diametro Ruota"), x3, 30, 150);
+    m_wheelDiameter = comboBox(area, "Combo5", wholeNumbers(50, 70), QStringLiteral("61"),
                         x3, 30, 90);
-    m_command2 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command2",
+    m_rollOutButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command2",
                         x5, 28, 87, 28);
-    m_label7 = caption(area, "Label7", QStringLiteral("Roll Out"), x1, 80, 275);
-    m_text3 = placed(new QLineEdit(area), "Text3", x1, 80, 275, 24);
+    m_rollOutCaption = caption(area, "Label7", QStringLiteral("Roll Out"), x1, 80, 275);
+    m_rollOut = placed(new QLineEdit(area), "Text3", x1, 80, 275, 24);
 
-    m_label10 = caption(area, "Label10", QStringLiteral("V Batteria"), x1, 150, 87);
-    m_combo6 = comboBox(area, "Combo6",
+    m_batteryVoltageCaption = caption(area, "Label10", QStringLiteral("V Batteria"), x1, 150, 87);
+    m_batteryVoltage = comboBox(area, "Combo6",
                         {"7,2", "7,3", "7,4", "7,5", "7,6", "7,7", "7,8", "7,9", "8", "8,1",
                          "8,2", "8,3", "8,4", "8,5", "8,6", "8,7", "8,8"},
                         QStringLiteral("8,40"), x1, 150, 87);
-    m_label11 = caption(area, "Label11", QStringLiteral("KV Motore"), x2, 150, 87);
-    m_combo7 = comboBox(area, "Combo7",
+    m_motorKvCaption = caption(area, "Label11", QStringLiteral("KV Motore"), x2, 150, 87);
+    m_motorKv = comboBox(area, "Combo7",
                         wholeNumbers(1400, 4300, 100) + wholeNumbers(4500, 4800, 100),
                         QStringLiteral("2200"), x2, 150, 87);
     caption(area, "Label13", QStringLiteral("KM/H"), x3, 150, 87);
-    m_text5 = placed(new QLineEdit(area), "Text5", x3, 150, 87, 24);
-    m_label12 = caption(area, "Label12", QStringLiteral("RPM"), x4, 150, 87);
-    m_text4 = placed(new QLineEdit(area), "Text4", x4, 150, 87, 24);
-    m_command3 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command3",
+    m_speed = placed(new QLineEdit(area), "Text5", x3, 150, 87, 24);
+    m_rpmCaption = caption(area, "Label12", QStringLiteral("RPM"), x4, 150, 87);
+    m_rpm = placed(new QLineEdit(area), "Text4", x4, 150, 87, 24);
+    m_speedButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command3",
                         x5, 148, 87, 28);
 
-    m_label14 =
+    m_motorCurrentCaption =
         caption(area, "Label14", QStringLiteral("Assorbimento Motore A/h"), x1, 230, 182);
-    m_combo8 = comboBox(area, "Combo8", wholeNumbers(1, 30) + wholeNumbers(32, 40, 2),
+    m_motorCurrent = comboBox(area, "Combo8", wholeNumbers(1, 30) + wholeNumbers(32, 40, 2),
                         QStringLiteral("10"), x1, 230, 87);
-    m_label15 = caption(area, "Label15", QStringLiteral("A Batteria"), x3, 230, 87);
-    m_combo9 = comboBox(area, "Combo9",
+    m_batteryCapacityCaption = caption(area, "Label15", QStringLiteral("A Batteria"), x3, 230, 87);
+    m_batteryCapacity = comboBox(area, "Combo9",
                         {"0,8",   "1,000", "1,200", "1,400", "1,600", "1,800", "2,000",
                          "2,200", "2,400", "2,600", "2,800", "3,000", "3,200", "3,400",
                          "3,600", "3,800", "4,000", "4,200", "4,400", "4,500", "4,600",
@@ -173,89 +175,102 @@ void Form1::createControls()
                          "9,000"},
                         QStringLiteral("4,000"), x3, 230, 87);
     caption(area, "Label21", QStringLiteral("Watt Richiesti  Motore"), x4, 230, 182);
-    m_text10 = placed(new QLineEdit(area), "Text10", x4, 230, 182, 24);
+    m_motorWatts = placed(new QLineEdit(area), "Text10", x4, 230, 182, 24);
 
-    m_label16 = caption(area, "Label16", QStringLiteral("C Batteria"), x1, 300, 87);
-    m_combo10 = comboBox(area, "Combo10",
+    m_batteryCRatingCaption = caption(area, "Label16", QStringLiteral("C Batteria"), x1, 300, 87);
+    m_batteryCRating = comboBox(area, "Combo10",
                          {"10", "20", "25", "30", "35", "40", "45", "50", "55", "60", "70",
                           "80", "90", "100", "110", "120"},
                          QStringLiteral("25"), x1, 300, 87);
     caption(area, "Label17", QStringLiteral("Watt Batteria  N / C"), x2, 300, 182);
-    m_text6 = placed(new QLineEdit(area), "Text6", x2, 300, 182, 24);
+    m_batteryWatts = placed(new QLineEdit(area), "Text6", x2, 300, 182, 24);
 
     caption(area, "Label18", QStringLiteral("Consumo A  3 m"), x1, 370, 110);
-    m_text7 = placed(new QLineEdit(area), "Text7", x1, 370, 110, 24);
+    m_drain3Minutes = placed(new QLineEdit(area), "Text7", x1, 370, 110, 24);
     caption(area, "Label19", QStringLiteral("Consumo A  7 m"), x1 + 122, 370, 110);
-    m_text8 = placed(new QLineEdit(area), "Text8", x1 + 122, 370, 110, 24);
+    m_drain7Minutes = placed(new QLineEdit(area), "Text8", x1 + 122, 370, 110, 24);
     caption(area, "Label20", QStringLiteral("Consumo A  10 m"), x1 + 244, 370, 120);
-    m_text9 = placed(new QLineEdit(area), "Text9", x1 + 244, 370, 110, 24);
-    m_command4 = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command4",
+    m_drain10Minutes = placed(new QLineEdit(area), "Text9", x1 + 244, 370, 110, 24);
+    m_batteryButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command4",
                         x5, 368, 87, 28);
 
-    for (QPushButton *button : {m_command2, m_command3, m_command4})
+    for (QPushButton *button : {m_rollOutButton, m_speedButton, m_batteryButton})
         button->setEnabled(false);
 
     const std::pair<const char *, QWidget *> captions[] = {
-        {"Label1", m_combo2},   {"Label2", m_combo3},   {"Label4", m_combo1},
-        {"Label24", m_combo12}, {"Label22", m_combo11}, {"Label3", m_list1},
-        {"Label5", m_text1},    {"Label6", m_text2},    {"Label8", m_combo4},
-        {"Label9", m_combo5},   {"Label7", m_text3},    {"Label10", m_combo6},
-        {"Label11", m_combo7},  {"Label13", m_text5},   {"Label12", m_text4},
-        {"Label14", m_combo8},  {"Label15", m_combo9},  {"Label21", m_text10},
-        {"Label16", m_combo10}, {"Label17", m_text6},   {"Label18", m_text7},
-        {"Label19", m_text8},   {"Label20", m_text9}};
+        {"Label1", m_requiredFdr},       {"Label2", m_internalRatio},
+        {"Label4", m_searchKind},        {"Label24", m_rules},
+        {"Label22", m_chassis},          {"Label3", m_combinations},
+        {"Label5", m_bestRatio},         {"Label6", m_exactRatio},
+        {"Label8", m_fdr},               {"Label9", m_wheelDiameter},
+        {"Label7", m_rollOut},           {"Label10", m_batteryVoltage},
+        {"Label11", m_motorKv},          {"Label13", m_speed},
+        {"Label12", m_rpm},              {"Label14", m_motorCurrent},
+        {"Label15", m_batteryCapacity},  {"Label21", m_motorWatts},
+        {"Label16", m_batteryCRating},   {"Label17", m_batteryWatts},
+        {"Label18", m_drain3Minutes},    {"Label19", m_drain7Minutes},
+        {"Label20", m_drain10Minutes}};
     for (const auto &[name, control] : captions)
         platform::captionFor(area->findChild<QLabel *>(QLatin1String(name)), control);
 }
 
 void Form1::setUpTabOrder()
 {
-    const QList<QWidget *> order = {
-        m_command1, m_list1,  m_combo2,  m_combo3, m_combo1,  m_text1,  m_text2,
-        m_combo4,   m_combo5, m_text3,   m_command2, m_combo6, m_combo7, m_text4,
-        m_text5,    m_command3, m_combo8, m_combo9, m_combo10, m_text6, m_text7,
-        m_text8,    m_text9,  m_command4, m_text10, m_combo11, m_combo12, m_check1};
+    const QList<QWidget *> order = {m_searchButton,   m_combinations,
+                                    m_requiredFdr,    m_internalRatio,
+                                    m_searchKind,     m_bestRatio,
+                                    m_exactRatio,     m_fdr,
+                                    m_wheelDiameter,  m_rollOut,
+                                    m_rollOutButton,  m_batteryVoltage,
+                                    m_motorKv,        m_rpm,
+                                    m_speed,          m_speedButton,
+                                    m_motorCurrent,   m_batteryCapacity,
+                                    m_batteryCRating, m_batteryWatts,
+                                    m_drain3Minutes,  m_drain7Minutes,
+                                    m_drain10Minutes, m_batteryButton,
+                                    m_motorWatts,     m_chassis,
+                                    m_rules,          m_stockOnly};
     platform::setFocusOrder(order);
-    m_command1->setFocus();
+    m_searchButton->setFocus();
 }
 
 void Form1::connectEvents()
 {
-    connect(m_combo11, &PickComboBox::picked, this, &Form1::chassisLookup);
-    connect(m_combo12, &PickComboBox::picked, this, &Form1::classLookup);
-    connect(m_combo2, &PickComboBox::picked, this, &Form1::resetAfterRequiredRatio);
-    connect(m_combo3, &PickComboBox::picked, this, &Form1::resetAfterInternalRatio);
-    connect(m_command1, &QPushButton::clicked, this, &Form1::search);
-    connect(m_command2, &QPushButton::clicked, this, &Form1::computeRollOut);
-    connect(m_command3, &QPushButton::clicked, this, &Form1::computeSpeed);
-    connect(m_command4, &QPushButton::clicked, this, &Form1::computeBattery);
+    connect(m_chassis, &PickComboBox::picked, this, &Form1::chassisLookup);
+    connect(m_rules, &PickComboBox::picked, this, &Form1::classLookup);
+    connect(m_requiredFdr, &PickComboBox::picked, this, &Form1::resetAfterRequiredRatio);
+    connect(m_internalRatio, &PickComboBox::picked, this, &Form1::resetAfterInternalRatio);
+    connect(m_searchButton, &QPushButton::clicked, this, &Form1::search);
+    connect(m_rollOutButton, &QPushButton::clicked, this, &Form1::computeRollOut);
+    connect(m_speedButton, &QPushButton::clicked, this, &Form1::computeSpeed);
+    connect(m_batteryButton, &QPushButton::clicked, this, &Form1::computeBattery);
 }
 
 void Form1::startUp()
 {
-    m_combo4->setText(m_combo2->text());
+    m_fdr->setText(m_requiredFdr->text());
 }
 
 void Form1::chassisLookup()
 {
     runStep([this] {
-        if (const auto ratio = ratioFor(chassisTable, m_combo11->text()))
-            m_combo3->setText(*ratio);
+        if (const auto ratio = ratioFor(chassisTable, m_chassis->text()))
+            m_internalRatio->setText(*ratio);
     });
 }
 
 void Form1::classLookup()
 {
     runStep([this] {
-        if (const auto ratio = ratioFor(classTable, m_combo12->text()))
-            m_combo2->setText(*ratio);
+        if (const auto ratio = ratioFor(classTable, m_rules->text()))
+            m_requiredFdr->setText(*ratio);
     });
 }
 
 void Form1::resetAfterRequiredRatio()
 {
     runStep([this] {
-        m_combo4->setText(QString());
+        m_fdr->setText(QString());
         disableEstimates();
         emptyEstimates();
     });
@@ -264,9 +279,9 @@ void Form1::resetAfterRequiredRatio()
 void Form1::resetAfterInternalRatio()
 {
     runStep([this] {
-        m_combo4->setText(QString());
+        m_fdr->setText(QString());
         disableEstimates();
-        m_combo11->setText(QString());
+        m_chassis->setText(QString());
         emptyEstimates();
     });
 }
@@ -274,73 +289,73 @@ void Form1::resetAfterInternalRatio()
 void Form1::search()
 {
     runStep([this] {
-        m_list1->clear();
-        m_combo4->clear();
-        m_command2->setEnabled(true);
-        m_text1->clear();
-        m_text2->clear();
-        m_text3->clear();
-        const std::optional<double> tolerance = searchTolerance(m_combo1->text());
-        const double required = number(m_combo2, m_label1);
-        const double dtr = number(m_combo3, m_label2);
+        m_combinations->clear();
+        m_fdr->clear();
+        m_rollOutButton->setEnabled(true);
+        m_bestRatio->clear();
+        m_exactRatio->clear();
+        m_rollOut->clear();
+        const std::optional<double> tolerance = searchTolerance(m_searchKind->text());
+        const double required = number(m_requiredFdr, m_requiredFdrCaption);
+        const double dtr = number(m_internalRatio, m_internalRatioCaption);
         std::optional<Stock> stock;
-        if (m_check1->isChecked())
+        if (m_stockOnly->isChecked())
             stock = readStock(m_driveFolder);
-        const SearchOutcome outcome = searchPairings(required, m_combo2->text(), dtr, tolerance,
-                                                     stock ? &*stock : nullptr);
-        platform::appendRows(m_list1, outcome.rows);
+        const SearchOutcome outcome = searchPairings(required, m_requiredFdr->text(), dtr,
+                                                     tolerance, stock ? &*stock : nullptr);
+        platform::appendRows(m_combinations, outcome.rows);
         if (stock && outcome.rows.isEmpty())
             statusBar()->showMessage(noStockPairing);
-        m_combo4->appendItems(outcome.fdrTexts);
-        writeText(m_text1, outcome.best);
-        writeText(m_text2, outcome.exact);
-        m_combo4->setText(outcome.fdrBoxText);
+        m_fdr->appendItems(outcome.fdrTexts);
+        writeText(m_bestRatio, outcome.best);
+        writeText(m_exactRatio, outcome.exact);
+        m_fdr->setText(outcome.fdrBoxText);
     });
 }
 
 void Form1::computeRollOut()
 {
     runStep([this] {
-        m_text3->clear();
-        m_command3->setEnabled(true);
-        const double diameter = number(m_combo5, m_label9);
-        const double fdr = number(m_combo4, m_label8);
+        m_rollOut->clear();
+        m_speedButton->setEnabled(true);
+        const double diameter = number(m_wheelDiameter, m_wheelDiameterCaption);
+        const double fdr = number(m_fdr, m_fdrCaption);
         if (fdr == 0) {
-            throw platform::Failure(m_label8->text()
+            throw platform::Failure(m_fdrCaption->text()
                                         + QStringLiteral(": il rapporto non può essere zero"),
-                                    m_combo4);
+                                    m_fdr);
         }
-        writeText(m_text3, plainForm(rollOut(diameter, fdr)));
+        writeText(m_rollOut, plainForm(rollOut(diameter, fdr)));
     });
 }
 
 void Form1::computeSpeed()
 {
     runStep([this] {
-        const double volts = number(m_combo6, m_label10);
-        const double kv = number(m_combo7, m_label11);
-        const double rollOutMm = number(m_text3, m_label7);
-        writeText(m_text4, plainForm(volts * kv));
+        const double volts = number(m_batteryVoltage, m_batteryVoltageCaption);
+        const double kv = number(m_motorKv, m_motorKvCaption);
+        const double rollOutMm = number(m_rollOut, m_rollOutCaption);
+        writeText(m_rpm, plainForm(volts * kv));
         // The speed is computed from the motor speed as written, not from volts x kv.
-        const double rpm = number(m_text4, m_label12);
-        writeText(m_text5, plainForm(carSpeed(rpm, rollOutMm)));
-        m_command4->setEnabled(true);
+        const double rpm = number(m_rpm, m_rpmCaption);
+        writeText(m_speed, plainForm(carSpeed(rpm, rollOutMm)));
+        m_batteryButton->setEnabled(true);
     });
 }
 
 void Form1::computeBattery()
 {
     runStep([this] {
-        const double amps = number(m_combo8, m_label14);
-        const double volts = number(m_combo6, m_label10);
-        const double capacity = number(m_combo9, m_label15);
-        const double rating = number(m_combo10, m_label16);
+        const double amps = number(m_motorCurrent, m_motorCurrentCaption);
+        const double volts = number(m_batteryVoltage, m_batteryVoltageCaption);
+        const double capacity = number(m_batteryCapacity, m_batteryCapacityCaption);
+        const double rating = number(m_batteryCRating, m_batteryCRatingCaption);
         const BatteryFigures figures = batteryFigures(amps, volts, capacity, rating);
-        writeText(m_text10, figures.motorWatts);
-        writeText(m_text6, figures.batteryWatts);
-        writeText(m_text7, figures.drawn3Minutes);
-        writeText(m_text8, figures.drawn7Minutes);
-        writeText(m_text9, figures.drawn10Minutes);
+        writeText(m_motorWatts, figures.motorWatts);
+        writeText(m_batteryWatts, figures.batteryWatts);
+        writeText(m_drain3Minutes, figures.drawn3Minutes);
+        writeText(m_drain7Minutes, figures.drawn7Minutes);
+        writeText(m_drain10Minutes, figures.drawn10Minutes);
     });
 }
 
@@ -354,14 +369,14 @@ void Form1::runStep(const std::function<void()> &steps)
 
 void Form1::disableEstimates()
 {
-    for (QPushButton *button : {m_command2, m_command3, m_command4})
+    for (QPushButton *button : {m_rollOutButton, m_speedButton, m_batteryButton})
         button->setEnabled(false);
 }
 
 void Form1::emptyEstimates()
 {
-    for (QLineEdit *box : {m_text3, m_text4, m_text5, m_text6, m_text7, m_text8, m_text9,
-                           m_text10}) {
+    for (QLineEdit *box : {m_rollOut, m_rpm, m_speed, m_batteryWatts, m_drain3Minutes,
+                           m_drain7Minutes, m_drain10Minutes, m_motorWatts}) {
         box->clear();
     }
 }

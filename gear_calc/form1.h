@@ -53,46 +53,46 @@ private:
     double number(platform::PickComboBox *box, const QLabel *caption) const;
     double number(QLineEdit *box, const QLabel *caption) const;
 
-    platform::PickComboBox *m_combo1 = nullptr;
-    platform::PickComboBox *m_combo2 = nullptr;
-    platform::PickComboBox *m_combo3 = nullptr;
-    platform::PickComboBox *m_combo4 = nullptr;
-    platform::PickComboBox *m_combo5 = nullptr;
-    platform::PickComboBox *m_combo6 = nullptr;
-    platform::PickComboBox *m_combo7 = nullptr;
-    platform::PickComboBox *m_combo8 = nullptr;
-    platform::PickComboBox *m_combo9 = nullptr;
-    platform::PickComboBox *m_combo10 = nullptr;
-    platform::PickComboBox *m_combo11 = nullptr;
-    platform::PickComboBox *m_combo12 = nullptr;
-    QListWidget *m_list1 = nullptr;
-    QCheckBox *m_check1 = nullptr; // Solo ingranaggi a magazzino
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QLineEdit *m_text4 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QLineEdit *m_text6 = nullptr;
-    QLineEdit *m_text7 = nullptr;
-    QLineEdit *m_text8 = nullptr;
-    QLineEdit *m_text9 = nullptr;
-    QLineEdit *m_text10 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QPushButton *m_command3 = nullptr;
-    QPushButton *m_command4 = nullptr;
+    platform::PickComboBox *m_searchKind = nullptr;
+    platform::PickComboBox *m_requiredFdr = nullptr;
+    platform::PickComboBox *m_internalRatio = nullptr;
+    platform::PickComboBox *m_fdr = nullptr;
+    platform::PickComboBox *m_wheelDiameter = nullptr;
+    platform::PickComboBox *m_batteryVoltage = nullptr;
+    platform::PickComboBox *m_motorKv = nullptr;
+    platform::PickComboBox *m_motorCurrent = nullptr;
+    platform::PickComboBox *m_batteryCapacity = nullptr;
+    platform::PickComboBox *m_batteryCRating = nullptr;
+    platform::PickComboBox *m_chassis = nullptr;
+    platform::PickComboBox *m_rules = nullptr;
+    QListWidget *m_combinations = nullptr;
+    QCheckBox *m_stockOnly = nullptr;
+    QLineEdit *m_bestRatio = nullptr;
+    QLineEdit *m_exactRatio = nullptr;
+    QLineEdit *m_rollOut = nullptr;
+    QLineEdit *m_rpm = nullptr;
+    QLineEdit *m_speed = nullptr;
+    QLineEdit *m_batteryWatts = nullptr;
+    QLineEdit *m_drain3Minutes = nullptr;
+    QLineEdit *m_drain7Minutes = nullptr;
+    QLineEdit *m_drain10Minutes = nullptr;
+    QLineEdit *m_motorWatts = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QPushButton *m_rollOutButton = nullptr;
+    QPushButton *m_speedButton = nullptr;
+    QPushButton *m_batteryButton = nullptr;
     // The caption labels, by which refused inputs are named.
-    QLabel *m_label1 = nullptr;  // FDR Richiesto
-    QLabel *m_label2 = nullptr;  // Rapporto Interno  (DTR)
-    QLabel *m_label7 = nullptr;  // Roll Out
-    QLabel *m_label8 = nullptr;  // FDR
-    QLabel *m_label9 = nullptr;  // Diametro Ruota
-    QLabel *m_label10 = nullptr; // V Batteria
-    QLabel *m_label11 = nullptr; // KV Motore
-    QLabel *m_label12 = nullptr; // RPM
-    QLabel *m_label14 = nullptr; // Assorbimento Motore A/h
-    QLabel *m_label15 = nullptr; // A Batteria
-    QLabel *m_label16 = nullptr; // C Batteria
+    QLabel *m_requiredFdrCaption = nullptr;
+    QLabel *m_internalRatioCaption = nullptr;
+    QLabel *m_rollOutCaption = nullptr;
+    QLabel *m_fdrCaption = nullptr;
+    QLabel *m_wheelDiameterCaption = nullptr;
+    QLabel *m_batteryVoltageCaption = nullptr;
+    QLabel *m_motorKvCaption = nullptr;
+    QLabel *m_rpmCaption = nullptr;
+    QLabel *m_motorCurrentCaption = nullptr;
+    QLabel *m_batteryCapacityCaption = nullptr;
+    QLabel *m_batteryCRatingCaption = nullptr;
 
     const QString m_driveFolder; // where the gear stock is read from
 };

@@ -1,8 +1,8 @@
 #include "gear_inventory/form1.h"
 
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "gear_inventory/icon.h"
-#include "gear_inventory/toorder.h"
+#include "gear_inventory/model/toorder.h"
 #include "gear_inventory/toorderwindow.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/ui/fields.h"
@@ -52,91 +52,92 @@ void Form1::createControls()
     // The window keeps the size of its design: 13275 x 7785 twips.
     setFixedSize(885, 519);
 
-    m_list1 = placed(new QListWidget(this), "List1", 8, 8, 470, 503);
-    platform::setUpRecordList(m_list1);
-    platform::fitRowsToWidth(m_list1, usualListRows());
+    m_recordList = placed(new QListWidget(this), "List1", 8, 8, 470, 503);
+    platform::setUpRecordList(m_recordList);
+    platform::fitRowsToWidth(m_recordList, usualListRows());
 
-    m_frame2 = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
-    m_label1 = placed(new QLabel(m_frame2), "Label1", 10, 20, 367, 24);
+    m_infoFrame = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
+    m_status = placed(new QLabel(m_infoFrame), "Label1", 10, 20, 367, 24);
 
     // Each edit field has its caption to its right.
     const auto caption = [this](const char *name, const QString &text, int y, QWidget *field) {
         platform::captionFor(placed(new QLabel(text, this), name, 620, y, 120, 24), field);
     };
-    m_text1 = placed(new QLineEdit(this), "Text1", 490, 70, 120, 24);
-    caption("Label2", QStringLiteral("Denti"), 70, m_text1);
-    m_combo3 = placed(new platform::PickComboBox(this), "Combo3", 490, 102, 120, 24);
-    m_combo3->addItems({QStringLiteral("0.4"), QStringLiteral("0.6"), QStringLiteral("48"),
+    m_teeth = placed(new QLineEdit(this), "Text1", 490, 70, 120, 24);
+    caption("Label2", QStringLiteral("Denti"), 70, m_teeth);
+    m_module = placed(new platform::PickComboBox(this), "Combo3", 490, 102, 120, 24);
+    m_module->addItems({QStringLiteral("0.4"), QStringLiteral("0.6"), QStringLiteral("48"),
                         QStringLiteral("64")});
-    caption("Label3", QStringLiteral("Modulo"), 102, m_combo3);
-    m_combo2 = placed(new platform::PickComboBox(this), "Combo2", 490, 134, 120, 24);
-    m_combo2->addItems({QStringLiteral("C"), QStringLiteral("P")});
-    caption("Label4", QStringLiteral("Tipo"), 134, m_combo2);
-    m_text4 = placed(new QLineEdit(this), "Text4", 490, 166, 120, 24);
-    caption("Label5", QStringLiteral("QTY"), 166, m_text4);
+    caption("Label3", QStringLiteral("Modulo"), 102, m_module);
+    m_type = placed(new platform::PickComboBox(this), "Combo2", 490, 134, 120, 24);
+    m_type->addItems({QStringLiteral("C"), QStringLiteral("P")});
+    caption("Label4", QStringLiteral("Tipo"), 134, m_type);
+    m_quantity = placed(new QLineEdit(this), "Text4", 490, 166, 120, 24);
+    caption("Label5", QStringLiteral("QTY"), 166, m_quantity);
 
     const int buttonX = 777;
-    m_command2 = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
+    m_saveButton = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
                         buttonX, 68, 100, 28);
-    m_command3 = placed(new QPushButton(QStringLiteral("DELETE"), this), "Command3",
+    m_deleteButton = placed(new QPushButton(QStringLiteral("DELETE"), this), "Command3",
                         buttonX, 100, 100, 28);
-    m_command4 = placed(new QPushButton(QStringLiteral("CLEAR"), this), "Command4",
+    m_clearButton = placed(new QPushButton(QStringLiteral("CLEAR"), this), "Command4",
                         buttonX, 132, 100, 28);
-    m_command1 = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
+    m_loadAllButton = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
                         buttonX, 164, 100, 28);
 
-    m_combo1 = placed(new platform::PickComboBox(this), "Combo1", 490, 228, 387, 26);
+    m_recordPicker = placed(new platform::PickComboBox(this), "Combo1", 490, 228, 387, 26);
     platform::captionFor(placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6",
                                 490, 206, 387, 20),
-                         m_combo1);
+                         m_recordPicker);
 
     placed(new QLabel(QStringLiteral("Ricerca"), this), "Label8", 490, 268, 200, 20);
-    m_frame1 = placed(new QGroupBox(QStringLiteral("Tipo"), this), "Frame1", 490, 290, 150, 82);
-    m_option1 = placed(new QRadioButton(QStringLiteral("Corona"), m_frame1), "Option1",
+    m_typeFrame = placed(new QGroupBox(QStringLiteral("Tipo"), this), "Frame1", 490, 290, 150, 82);
+    m_spurOption = placed(new QRadioButton(QStringLiteral("Corona"), m_typeFrame), "Option1",
                        12, 24, 130, 22);
-    m_option2 = placed(new QRadioButton(QStringLiteral("Pignone"), m_frame1), "Option2",
+    m_pinionOption = placed(new QRadioButton(QStringLiteral("Pignone"), m_typeFrame), "Option2",
                        12, 50, 130, 22);
-    m_command7 = placed(new QPushButton(QStringLiteral("Command7"), this), "Command7",
+    m_spareButton = placed(new QPushButton(QStringLiteral("Command7"), this), "Command7",
                         660, 384, 100, 28);
-    m_command7->setEnabled(false);
-    m_command7->hide();
+    m_spareButton->setEnabled(false);
+    m_spareButton->hide();
 
     const int moduleX = 660;
-    m_option3 = placed(new QRadioButton(QStringLiteral("Modulo 0.4"), this), "Option3",
+    m_module04Option = placed(new QRadioButton(QStringLiteral("Modulo 0.4"), this), "Option3",
                        moduleX, 292, 150, 22);
-    m_option4 = placed(new QRadioButton(QStringLiteral("Modulo 0.6"), this), "Option4",
+    m_module06Option = placed(new QRadioButton(QStringLiteral("Modulo 0.6"), this), "Option4",
                        moduleX, 314, 150, 22);
-    m_option5 = placed(new QRadioButton(QStringLiteral("Modulo 48"), this), "Option5",
+    m_module48Option = placed(new QRadioButton(QStringLiteral("Modulo 48"), this), "Option5",
                        moduleX, 336, 150, 22);
-    m_option6 = placed(new QRadioButton(QStringLiteral("Modulo 64"), this), "Option6",
+    m_module64Option = placed(new QRadioButton(QStringLiteral("Modulo 64"), this), "Option6",
                        moduleX, 358, 150, 22);
-    m_command6 = placed(new QPushButton(QStringLiteral("FIND"), this), "Command6",
+    m_findButton = placed(new QPushButton(QStringLiteral("FIND"), this), "Command6",
                         490, 384, 150, 28);
 
     // Each option group gets its own button group: Qt's automatic exclusivity would join the
     // framed type options with the module options on the window.
     m_typeOptions = new QButtonGroup(this);
-    m_typeOptions->addButton(m_option1);
-    m_typeOptions->addButton(m_option2);
+    m_typeOptions->addButton(m_spurOption);
+    m_typeOptions->addButton(m_pinionOption);
     m_moduleOptions = new QButtonGroup(this);
-    for (QRadioButton *option : {m_option3, m_option4, m_option5, m_option6})
+    for (QRadioButton *option :
+         {m_module04Option, m_module06Option, m_module48Option, m_module64Option})
         m_moduleOptions->addButton(option);
 
     placed(new QLabel(QStringLiteral("Velto Racing Rodavo V1.0"), this), "Label7",
            490, 484, 270, 24);
-    m_command5 = placed(new QPushButton(QStringLiteral("ESC"), this), "Command5",
+    m_escButton = placed(new QPushButton(QStringLiteral("ESC"), this), "Command5",
                         buttonX, 480, 100, 30);
 }
 
 void Form1::setUpTabOrder()
 {
-    const QList<QWidget *> order = {m_combo1,   m_list1,    m_text1,    m_text4,
-                                    m_command1, m_command2, m_command3, m_command4,
-                                    m_command5, m_command6, m_option3,  m_option4,
-                                    m_option5,  m_option6,  m_option1,  m_option2,
-                                    m_combo2,   m_combo3};
+    const QList<QWidget *> order
+        = {m_recordPicker,   m_recordList,     m_teeth,          m_quantity,       m_loadAllButton,
+           m_saveButton,     m_deleteButton,   m_clearButton,    m_escButton,      m_findButton,
+           m_module04Option, m_module06Option, m_module48Option, m_module64Option, m_spurOption,
+           m_pinionOption,   m_type,           m_module};
     platform::setFocusOrder(order);
-    m_combo1->setFocus();
+    m_recordPicker->setFocus();
 }
 
 void Form1::connectEvents()
@@ -144,18 +145,18 @@ void Form1::connectEvents()
     // The list's menu: the gears' own actions, then those of the data.
     const auto addMenuAction = [this](const QString &text, const char *name,
                                       void (Form1::*slot)()) {
-        auto *action = new QAction(text, m_list1);
+        auto *action = new QAction(text, m_recordList);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, slot);
-        m_list1->addAction(action);
+        m_recordList->addAction(action);
     };
     addMenuAction(QStringLiteral("Scorta minima…"), "ScortaMinima", &Form1::setMinimum);
     addMenuAction(QStringLiteral("Da ordinare…"), "DaOrdinare", &Form1::showGearsToOrder);
-    auto *separator = new QAction(m_list1);
+    auto *separator = new QAction(m_recordList);
     separator->setSeparator(true);
-    m_list1->addAction(separator);
-    platform::addDataMenu(m_list1, m_label1, m_database.driveFolder(), platform::gearRecords);
-    platform::addServerMenu(m_list1, m_label1, m_database.driveFolder(),
+    m_recordList->addAction(separator);
+    platform::addDataMenu(m_recordList, m_status, m_database.driveFolder(), platform::gearRecords);
+    platform::addServerMenu(m_recordList, m_status, m_database.driveFolder(),
                             [this] { databaseChanged(); });
     m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
                                               [this] { choiceChangedElsewhere(); }, this);
@@ -163,36 +164,36 @@ void Form1::connectEvents()
                               [this](const platform::ChangedRecords &changes) {
                                   showChangesOfOthers(changes);
                               },
-                              m_label1, this);
-    connect(m_combo1, &platform::PickComboBox::picked, this, &Form1::selectRecord);
-    connect(m_combo2, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
-    connect(m_combo3, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
-    for (QWidget *combo : {m_combo1, m_combo2, m_combo3})
+                              m_status, this);
+    connect(m_recordPicker, &platform::PickComboBox::picked, this, &Form1::selectRecord);
+    connect(m_type, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
+    connect(m_module, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
+    for (QWidget *combo : {m_recordPicker, m_type, m_module})
         platform::installKeyFilter(combo, platform::isPickListKey);
-    for (QWidget *field : {m_text1, m_text4})
+    for (QWidget *field : {m_teeth, m_quantity})
         platform::installKeyFilter(field, platform::isDigitKey);
-    connect(m_command1, &QPushButton::clicked, this, &Form1::loadAll);
-    connect(m_command2, &QPushButton::clicked, this, &Form1::save);
-    connect(m_command3, &QPushButton::clicked, this, &Form1::deleteRecord);
-    connect(m_command4, &QPushButton::clicked, this, &Form1::clearFields);
-    connect(m_command5, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_command6, &QPushButton::clicked, this, &Form1::find);
-    connect(m_command7, &QPushButton::clicked, this,
-            [this] { runOperation(m_label1, [this] { refresh(); }); });
+    connect(m_loadAllButton, &QPushButton::clicked, this, &Form1::loadAll);
+    connect(m_saveButton, &QPushButton::clicked, this, &Form1::save);
+    connect(m_deleteButton, &QPushButton::clicked, this, &Form1::deleteRecord);
+    connect(m_clearButton, &QPushButton::clicked, this, &Form1::clearFields);
+    connect(m_escButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_findButton, &QPushButton::clicked, this, &Form1::find);
+    connect(m_spareButton, &QPushButton::clicked, this,
+            [this] { runOperation(m_status, [this] { refresh(); }); });
 }
 
 void Form1::startUp()
 {
     setWindowTitle(platform::titleWithDatabase(QStringLiteral("Rodavo v1.1"),
                                                m_database.driveFolder()));
-    runOperation(m_label1, [this] {
+    runOperation(m_status, [this] {
         emptyEditFields();
-        m_option3->setChecked(true);
-        m_option1->setChecked(true);
+        m_module04Option->setChecked(true);
+        m_spurOption->setChecked(true);
         const QString imported = platform::importAtStart(m_database.driveFolder());
         m_database.openNew();
         listGears({statements::allByModule, Layout::FullList, {}, QStringLiteral("M"), {}});
-        showStatus(m_label1, imported.isEmpty() ? messages::fullListLoaded : imported);
+        showStatus(m_status, imported.isEmpty() ? messages::fullListLoaded : imported);
     });
 }
 
@@ -202,19 +203,19 @@ void Form1::databaseChanged()
         m_choiceWatch->followed();
     m_database.databaseChanged();
     clearRecordLists();
-    m_combo1->setText(QString());
+    m_recordPicker->setText(QString());
     startUp();
 }
 
 void Form1::choiceChangedElsewhere()
 {
     databaseChanged();
-    showStatus(m_label1, platform::choiceChangedElsewhere(m_database.driveFolder()));
+    showStatus(m_status, platform::choiceChangedElsewhere(m_database.driveFolder()));
 }
 
 void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
 {
-    platform::showChangesOfOthers(m_combo1, m_label1, [&] {
+    platform::showChangesOfOthers(m_recordPicker, m_status, [&] {
         // A few gears changed: their rows alone, so that a list of many thousands never
         // stops the window for the time of reading it whole.
         if (const auto ids = changes.records(QStringLiteral("gears")); ids && followRecords(*ids))
@@ -231,8 +232,8 @@ void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
 
 bool Form1::followRecords(const QSet<qint64> &ids)
 {
-    if (!m_lastFill || m_rowIds.size() != m_list1->count()
-        || m_combo1->count() != m_list1->count()) {
+    if (!m_lastFill || m_rowIds.size() != m_recordList->count()
+        || m_recordPicker->count() != m_recordList->count()) {
         return false;
     }
     struct Now
@@ -255,7 +256,7 @@ bool Form1::followRecords(const QSet<qint64> &ids)
     const auto &filter = m_lastFill->moduleAndType;
     for (const qint64 id : ids) {
         if (const qsizetype at = m_rowIds.indexOf(id); at >= 0) {
-            platform::removeRecordRow(m_combo1, m_list1, int(at));
+            platform::removeRecordRow(m_recordPicker, m_recordList, int(at));
             m_rowIds.removeAt(at);
             m_rowKeys.removeAt(at);
         }
@@ -275,7 +276,7 @@ bool Form1::followRecords(const QSet<qint64> &ids)
                 high = middle;
         }
         const bool full = m_lastFill->layout == Layout::FullList;
-        platform::insertRecordRow(m_combo1, m_list1, int(low),
+        platform::insertRecordRow(m_recordPicker, m_recordList, int(low),
                                   full ? fullPickerItem(found->gear)
                                        : filteredPickerItem(found->gear),
                                   full ? fullListItem(found->gear) : filteredListItem(found->gear),
@@ -289,29 +290,29 @@ bool Form1::followRecords(const QSet<qint64> &ids)
 
 void Form1::selectRecord()
 {
-    runOperation(m_label1, [this] {
-        const QString picked = m_combo1->text();
+    runOperation(m_status, [this] {
+        const QString picked = m_recordPicker->text();
         if (picked.isEmpty()) {
-            showStatus(m_label1, messages::pickAValidItem);
+            showStatus(m_status, messages::pickAValidItem);
             return;
         }
-        showStatus(m_label1, QString());
+        showStatus(m_status, QString());
         m_database.openNew();
         const qint64 id = platform::recordIdFromItem(picked, QStringLiteral("  "));
         m_database.recordset.open(statements::selectGear(id), m_database.connection);
         if (m_database.recordset.eof()) {
             // Another running copy deleted it meanwhile; the fields keep what they hold.
-            showStatus(m_label1, messages::gearVanished);
+            showStatus(m_status, messages::gearVanished);
         } else {
             const GearRow gear = currentGear(m_database.recordset);
             try {
-                platform::setRecordFields({m_text1, m_combo3, m_combo2, m_text4},
+                platform::setRecordFields({m_teeth, m_module, m_type, m_quantity},
                                           {gear.d, gear.m, gear.t, gear.qty});
             } catch (const platform::Failure &) {
                 // A gear that the fields cannot hold whole is not being edited: no SAVE may
                 // write cut values over it.
                 m_seen.reset();
-                m_combo1->setText(QString());
+                m_recordPicker->setText(QString());
                 throw;
             }
             m_seen = platform::SeenRecord{
@@ -324,16 +325,16 @@ void Form1::selectRecord()
 
 void Form1::typeOptionFollowsField()
 {
-    const QString type = m_combo2->text();
+    const QString type = m_type->text();
     if (type == QLatin1String("C"))
-        m_option1->setChecked(true);
+        m_spurOption->setChecked(true);
     if (type == QLatin1String("P"))
-        m_option2->setChecked(true);
+        m_pinionOption->setChecked(true);
 }
 
 void Form1::moduleOptionFollowsField()
 {
-    const QString module = m_combo3->text();
+    const QString module = m_module->text();
     for (const auto &[option, optionModule] : moduleOptions()) {
         if (module == optionModule)
             option->setChecked(true);
@@ -342,11 +343,11 @@ void Form1::moduleOptionFollowsField()
 
 void Form1::loadAll()
 {
-    runOperation(m_label1, [this] {
-        showStatus(m_label1, messages::loadingFullList);
+    runOperation(m_status, [this] {
+        showStatus(m_status, messages::loadingFullList);
         emptyEditFields();
-        m_option3->setChecked(true);
-        m_option1->setChecked(true);
+        m_module04Option->setChecked(true);
+        m_spurOption->setChecked(true);
         clearRecordLists();
         m_database.openNew();
         listGears({statements::allByTeeth, Layout::FullList, {}, QStringLiteral("D"), {}});
@@ -355,31 +356,31 @@ void Form1::loadAll()
 
 void Form1::save()
 {
-    runOperation(m_label1, [this] {
+    runOperation(m_status, [this] {
         // Tooth count and quantity go into whole-number columns, which must hold them exactly.
-        if (platform::isBlank(m_text1->text())
-            || platform::isOversizedWholeNumber(m_text1->text()))
-            return platform::refuseInput(m_label1, m_text1, messages::teethMissing);
-        if (platform::isBlank(m_combo3->text()))
-            return platform::refuseInput(m_label1, m_combo3, messages::moduleMissing);
-        if (platform::isBlank(m_combo2->text()))
-            return platform::refuseInput(m_label1, m_combo2, messages::typeMissing);
-        if (!platform::isWholeNumber(m_text4->text())
-            || platform::isOversizedWholeNumber(m_text4->text())) {
-            return platform::refuseInput(m_label1, m_text4, messages::quantityInvalid);
+        if (platform::isBlank(m_teeth->text())
+            || platform::isOversizedWholeNumber(m_teeth->text()))
+            return platform::refuseInput(m_status, m_teeth, messages::teethMissing);
+        if (platform::isBlank(m_module->text()))
+            return platform::refuseInput(m_status, m_module, messages::moduleMissing);
+        if (platform::isBlank(m_type->text()))
+            return platform::refuseInput(m_status, m_type, messages::typeMissing);
+        if (!platform::isWholeNumber(m_quantity->text())
+            || platform::isOversizedWholeNumber(m_quantity->text())) {
+            return platform::refuseInput(m_status, m_quantity, messages::quantityInvalid);
         }
 
-        const QString picked = m_combo1->text();
+        const QString picked = m_recordPicker->text();
         m_database.openNew();
-        const QString d = m_text1->text();
-        const QString m = m_combo3->text();
-        const QString t = m_combo2->text();
-        const QString qty = m_text4->text();
+        const QString d = m_teeth->text();
+        const QString m = m_module->text();
+        const QString t = m_type->text();
+        const QString qty = m_quantity->text();
         if (picked.isEmpty()) {
             // A SAVE repeated after a lost answer never makes a second gear.
             const bool written =
                 m_newGear.run(m_database.connection, statements::insertGear(d, m, t, qty));
-            showStatus(m_label1, written ? messages::inserted : messages::insertedBefore);
+            showStatus(m_status, written ? messages::inserted : messages::insertedBefore);
         } else {
             const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
             const QString update = statements::updateGear(d, m, t, qty, id);
@@ -394,12 +395,12 @@ void Form1::save()
                 // next SAVE writes over them, now seen.
                 m_database.connection.close();
                 if (outcome == platform::GuardedUpdate::Gone)
-                    return showStatus(m_label1, messages::gearVanishedOnSave);
+                    return showStatus(m_status, messages::gearVanishedOnSave);
                 m_seen = now;
-                return showStatus(m_label1, messages::gearChangedOnSave(now.values));
+                return showStatus(m_status, messages::gearChangedOnSave(now.values));
             }
             m_seen.reset();
-            showStatus(m_label1, QString());
+            showStatus(m_status, QString());
         }
         // The lists are read again over the connection of the write.
         relist();
@@ -408,20 +409,20 @@ void Form1::save()
 
 void Form1::deleteRecord()
 {
-    runOperation(m_label1, [this] {
-        const QString picked = m_combo1->text();
+    runOperation(m_status, [this] {
+        const QString picked = m_recordPicker->text();
         if (picked.isEmpty()) {
-            showStatus(m_label1, messages::pickAnItem);
+            showStatus(m_status, messages::pickAnItem);
             return;
         }
         m_database.openNew();
         const qint64 id = platform::recordIdFromItem(picked, QStringLiteral(" "));
         m_database.connection.execute(statements::deleteGear(id));
         m_database.connection.close();
-        showStatus(m_label1, messages::deleted);
+        showStatus(m_status, messages::deleted);
         clearRecordLists();
-        m_text1->clear();
-        m_text4->clear();
+        m_teeth->clear();
+        m_quantity->clear();
         typeOptionFollowsField();
         moduleOptionFollowsField();
         refresh();
@@ -430,31 +431,31 @@ void Form1::deleteRecord()
 
 void Form1::clearFields()
 {
-    m_text1->clear();
-    m_combo3->setText(QString());
-    m_combo2->setText(QString());
-    m_combo1->setText(QString());
-    m_text4->clear();
-    showStatus(m_label1, messages::cleared);
+    m_teeth->clear();
+    m_module->setText(QString());
+    m_type->setText(QString());
+    m_recordPicker->setText(QString());
+    m_quantity->clear();
+    showStatus(m_status, messages::cleared);
 }
 
 void Form1::find()
 {
-    runOperation(m_label1, [this] {
+    runOperation(m_status, [this] {
         clearRecordLists();
         m_database.openNew();
         const QString module = checkedModule();
         if (module.isEmpty())
             return;
         const std::pair<QRadioButton *, QString> types[] = {
-            {m_option1, QStringLiteral("C")}, {m_option2, QStringLiteral("P")}};
+            {m_spurOption, QStringLiteral("C")}, {m_pinionOption, QStringLiteral("P")}};
         for (const auto &[option, type] : types) {
             if (!option->isChecked())
                 continue;
             // Spur gears of module 0.4 have always been listed in the full-list layout.
             const bool fullList = type == QLatin1String("C") && module == QLatin1String("0.4");
             listGears(gearsOf(module, type, fullList ? Layout::FullList : Layout::Filtered));
-            showStatus(m_label1, listTitle(type, module));
+            showStatus(m_status, listTitle(type, module));
         }
     });
 }
@@ -471,7 +472,7 @@ void Form1::relist()
     clearRecordLists();
     for (const QString type : {QStringLiteral("C"), QStringLiteral("P")}) {
         // Emptying the fields empties the type too, so at most one type is listed.
-        if (m_combo2->text() != type)
+        if (m_type->text() != type)
             continue;
         emptyEditFields();
         const QString module = checkedModule();
@@ -482,10 +483,10 @@ void Form1::relist()
 
 void Form1::setMinimum()
 {
-    runOperation(m_label1, [this] {
-        const QListWidgetItem *row = m_list1->currentItem();
+    runOperation(m_status, [this] {
+        const QListWidgetItem *row = m_recordList->currentItem();
         if (!row)
-            return showStatus(m_label1, messages::pickAnItem);
+            return showStatus(m_status, messages::pickAnItem);
         const qint64 id = platform::recordIdFromItem(row->text(), QStringLiteral(" "));
         m_database.openNew();
         const QStringList minimumColumn{QStringLiteral("Min")};
@@ -496,7 +497,7 @@ void Form1::setMinimum()
             seen.values = platform::seenValues(gear, minimumColumn);
         });
         if (!found)
-            return showStatus(m_label1, messages::gearVanished);
+            return showStatus(m_status, messages::gearVanished);
         const auto &[gear, minimum] = *found;
         const auto refusal = [](const QString &text) {
             const bool whole = platform::isBlank(text)
@@ -511,7 +512,7 @@ void Form1::setMinimum()
         if (!answer)
             return;
         if (const QString reason = refusal(*answer); !reason.isEmpty())
-            return platform::refuseInput(m_label1, m_list1, reason);
+            return platform::refuseInput(m_status, m_recordList, reason);
         const bool removed = platform::isBlank(*answer);
 
         // The minimum that the dialog showed is written over only while it is still so: the
@@ -523,16 +524,16 @@ void Form1::setMinimum()
             statements::setMinimum(id, *answer), &now);
         m_database.connection.close();
         if (outcome == platform::GuardedUpdate::Gone)
-            return showStatus(m_label1, messages::gearVanished);
+            return showStatus(m_status, messages::gearVanished);
         if (outcome == platform::GuardedUpdate::Changed) {
-            return showStatus(m_label1, messages::minimumChangedMeanwhile(now.values.value(0))
+            return showStatus(m_status, messages::minimumChangedMeanwhile(now.values.value(0))
                                             + gearName(gear));
         }
-        showStatus(m_label1, (removed ? messages::minimumRemoved
+        showStatus(m_status, (removed ? messages::minimumRemoved
                                       : messages::minimumSet.arg(answer->trimmed().toLongLong()))
                                  + gearName(gear));
-        platform::markRecordRows(m_combo1, m_list1,
-                                 platform::recordIds(m_list1, QStringLiteral(" ")),
+        platform::markRecordRows(m_recordPicker, m_recordList,
+                                 platform::recordIds(m_recordList, QStringLiteral(" ")),
                                  gearsToOrder());
         followStock();
     });
@@ -540,7 +541,7 @@ void Form1::setMinimum()
 
 void Form1::showGearsToOrder()
 {
-    runOperation(m_label1, [this] {
+    runOperation(m_status, [this] {
         if (!m_toOrder)
             m_toOrder = new ToOrderWindow(m_database.driveFolder(), this);
         m_toOrder->reload();
@@ -552,17 +553,17 @@ void Form1::showGearsToOrder()
 
 void Form1::emptyEditFields()
 {
-    m_text1->clear();
-    m_combo3->setText(QString());
-    m_combo2->setText(QString());
-    m_text4->clear();
+    m_teeth->clear();
+    m_module->setText(QString());
+    m_type->setText(QString());
+    m_quantity->clear();
 }
 
 void Form1::clearRecordLists()
 {
-    m_combo1->clear();
-    m_list1->clear();
-    platform::setEmptyListNote(m_list1, QString());
+    m_recordPicker->clear();
+    m_recordList->clear();
+    platform::setEmptyListNote(m_recordList, QString());
     m_lastFill.reset();
     m_rowIds.clear();
     m_rowKeys.clear();
@@ -570,10 +571,10 @@ void Form1::clearRecordLists()
 
 std::array<std::pair<QRadioButton *, QString>, 4> Form1::moduleOptions() const
 {
-    return {{{m_option3, QStringLiteral("0.4")},
-             {m_option4, QStringLiteral("0.6")},
-             {m_option5, QStringLiteral("48")},
-             {m_option6, QStringLiteral("64")}}};
+    return {{{m_module04Option, QStringLiteral("0.4")},
+             {m_module06Option, QStringLiteral("0.6")},
+             {m_module48Option, QStringLiteral("48")},
+             {m_module64Option, QStringLiteral("64")}}};
 }
 
 QString Form1::checkedModule() const
@@ -597,8 +598,8 @@ void Form1::listGears(const ListFill &fill)
     m_rowIds.clear();
     m_rowKeys.clear();
     const Layout layout = fill.layout;
-    platform::setEmptyListNote(m_list1, fill.emptyNote);
-    platform::RecordLists lists(m_combo1, m_list1);
+    platform::setEmptyListNote(m_recordList, fill.emptyNote);
+    platform::RecordLists lists(m_recordPicker, m_recordList);
     // A statement that reads every column brings each gear's minimum with it; the others
     // leave the marks to a statement of their own. The place of Min: -1 when it is not read.
     std::optional<int> minimumColumn;

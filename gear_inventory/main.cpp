@@ -1,5 +1,5 @@
 #include "gear_inventory/form1.h"
-#include "gear_inventory/toorder.h"
+#include "gear_inventory/model/toorder.h"
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gear_inventory/toorder.h"
+#include "gear_inventory/model/toorder.h"
 
 #include <QWidget>
 

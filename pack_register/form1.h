@@ -39,8 +39,8 @@ public:
     ~Form1() override;
 
 private:
-    // Whether the next press of "Grafico" shows a picture ("A") or hides the one shown ("B").
-    enum class GraphState { A, B };
+    // What the next press of "Grafico" does: show the picture, or hide the one shown.
+    enum class GraphPress { Show, Hide };
 
     void createControls();
     void setUpTabOrder();
@@ -116,36 +116,36 @@ private:
     QString m_lastFill;
     QString m_driveFolder;
     QStringList m_idParts;
-    GraphState m_graphState = GraphState::A;
+    GraphPress m_nextGraphPress = GraphPress::Show;
     QString m_graphFolder;
     QString m_graphFileName;
     QString m_graphExtension;
     QHash<qint64, QPointer<HistoryWindow>> m_histories;
 
-    QListWidget *m_list1 = nullptr;
-    QLabel *m_picture1 = nullptr;
-    platform::PickComboBox *m_combo1 = nullptr;
-    QGroupBox *m_frame2 = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    platform::PickComboBox *m_combo3 = nullptr;
-    platform::PickComboBox *m_combo2 = nullptr;
-    QLineEdit *m_text4 = nullptr;
-    platform::PickComboBox *m_combo4 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QLineEdit *m_text6 = nullptr;
-    QLineEdit *m_text7 = nullptr;
-    QLineEdit *m_text8 = nullptr;
-    QLineEdit *m_text9 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QPushButton *m_command3 = nullptr;
-    QPushButton *m_command4 = nullptr;
-    QPushButton *m_command5 = nullptr;
-    QPushButton *m_command6 = nullptr;
-    QPushButton *m_command7 = nullptr;
+    QListWidget *m_recordList = nullptr;
+    QLabel *m_graph = nullptr;
+    platform::PickComboBox *m_recordPicker = nullptr;
+    QGroupBox *m_infoFrame = nullptr;
+    QLabel *m_status = nullptr;
+    QLineEdit *m_model = nullptr;
+    platform::PickComboBox *m_capacity = nullptr;
+    platform::PickComboBox *m_discharge = nullptr;
+    QLineEdit *m_weight = nullptr;
+    platform::PickComboBox *m_package = nullptr;
+    QLineEdit *m_dimensions = nullptr;
+    QLineEdit *m_purchaseDate = nullptr;
+    QLineEdit *m_resistance = nullptr;
+    QLineEdit *m_dischargeCount = nullptr;
+    QLineEdit *m_dischargeTime = nullptr;
+    QLineEdit *m_packNumber = nullptr;
+    QLineEdit *m_graphFile = nullptr;
+    QPushButton *m_loadAllButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_escButton = nullptr;
+    QPushButton *m_graphButton = nullptr;
+    QPushButton *m_historyButton = nullptr;
 };
 
 } // namespace pack_register

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pack_register/packlog.h"
+#include "pack_register/model/packlog.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 #include "pack_register/form1.h"
-#include "pack_register/packlog.h"
+#include "pack_register/model/packlog.h"
 #include "platform/exchange/commandline.h"
 #include "platform/exchange/datatasks.h"
 #include "platform/store/drivepath.h"

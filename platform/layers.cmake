@@ -34,13 +34,14 @@ endfunction()
 # What no layer of the platform includes: the programs.
 set(TKX_PROGRAM_HEADERS "^(gear_inventory|pack_register|gear_calc)/")
 
-# tkx_model(target): a program's model library, which knows no widget: not the ui layer, not
-# its own windows (form1, the other windows, the chart, the icon), not Qt Gui or Widgets.
-# (Its links leave out Qt Gui and Widgets, so that <QWidget> is not found either.)
+# tkx_model(target): a program's model library (its model/ folder), which knows no widget:
+# not the ui layer, not a header of a program's folder outside model/ (the windows), not Qt
+# Gui or Widgets. (Its links leave out Qt Gui and Widgets, so that <QWidget> is not found
+# either.)
 function(tkx_model target)
-    set(windows "^(gear_inventory|pack_register|gear_calc)/(form1|icon|[a-z]*window|logchart)")
+    set(windows "^(gear_inventory|pack_register|gear_calc)/[a-z0-9_]*\\.h$")
     tkx_layer(${target} LAYER "${target}"
-              FORBID "^platform/ui/" "${windows}\\.h$" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$"
+              FORBID "^platform/ui/" "${windows}" "^Qt(Gui|Widgets)/" "^sqlite3\\.h$"
                      "^libpq-fe\\.h$"
                      "^platform/(store|exchange)/[a-z_]*_p\\.h$")
 endfunction()

@@ -2,7 +2,7 @@
 // same loop computing the rows without widgets, plus one bulk fill of the combination list and
 // of the FDR box with its texts sorted once.
 
-#include "gear_calc/calculations.h"
+#include "gear_calc/model/calculations.h"
 #include "gear_calc/form1.h"
 #include "platform/bench/benchkit.h"
 

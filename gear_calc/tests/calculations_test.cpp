@@ -1,5 +1,5 @@
-#include "gear_calc/calculations.h"
-#include "gear_calc/tables.h"
+#include "gear_calc/model/calculations.h"
+#include "gear_calc/model/tables.h"
 #include "platform/text/numbers.h"
 
 

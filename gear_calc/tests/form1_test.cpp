@@ -1,5 +1,5 @@
 #include "gear_calc/form1.h"
-#include "gear_calc/stock.h"
+#include "gear_calc/model/stock.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/testkit/testing.h"

@@ -3,7 +3,7 @@
 // compares the peak memory of the window with 10,000 gears listed and with none.
 
 #include "gear_inventory/form1.h"
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"

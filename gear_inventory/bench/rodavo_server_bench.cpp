@@ -7,7 +7,7 @@
 // (TKX_TEST_POSTGRES, the connection string of its administration database).
 
 #include "gear_inventory/form1.h"
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/database.h"
 #include "platform/store/engine_p.h"

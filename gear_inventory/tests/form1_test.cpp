@@ -1,5 +1,5 @@
 #include "gear_inventory/form1.h"
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "platform/testkit/testing.h"
 
 #include <QApplication>

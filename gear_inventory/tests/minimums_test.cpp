@@ -1,6 +1,6 @@
 #include "gear_inventory/form1.h"
-#include "gear_inventory/gears.h"
-#include "gear_inventory/toorder.h"
+#include "gear_inventory/model/gears.h"
+#include "gear_inventory/model/toorder.h"
 #include "platform/exchange/csv.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"

@@ -2,7 +2,7 @@
 // away at start-up.
 
 #include "gear_inventory/form1.h"
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "platform/store/database.h"
 #include "platform/store/restore.h"
 #include "platform/store/serverlogin.h"

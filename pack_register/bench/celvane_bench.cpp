@@ -5,7 +5,7 @@
 #include "pack_register/form1.h"
 #include "pack_register/historywindow.h"
 #include "pack_register/logchart.h"
-#include "pack_register/packs.h"
+#include "pack_register/model/packs.h"
 #include "platform/bench/benchkit.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"

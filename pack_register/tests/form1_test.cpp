@@ -1,6 +1,6 @@
 #include "gear_inventory/form1.h"
 #include "pack_register/form1.h"
-#include "pack_register/packs.h"
+#include "pack_register/model/packs.h"
 #include "platform/store/database.h"
 #include "platform/testkit/testing.h"
 #include "platform/ui/fields.h"

@@ -1,4 +1,4 @@
-#include "pack_register/packlog.h"
+#include "pack_register/model/packlog.h"
 #include "pack_register/tests/logentries.h"
 
 #include <gtest/gtest.h>

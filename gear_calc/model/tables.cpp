@@ -1,4 +1,4 @@
-#include "gear_calc/tables.h"
+#include "gear_calc/model/tables.h"
 
 namespace gear_calc {
 

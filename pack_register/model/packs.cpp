@@ -1,4 +1,4 @@
-#include "pack_register/packs.h"
+#include "pack_register/model/packs.h"
 
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gear_calc/stock.h"
+#include "gear_calc/model/stock.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 #include "platform/exchange/commandline.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "gear_inventory/toorder.h"
+#include "gear_inventory/model/toorder.h"
 
 #include "platform/exchange/datatasks.h"
 #include "platform/store/connection.h"

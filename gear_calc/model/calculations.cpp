@@ -1,4 +1,4 @@
-#include "gear_calc/calculations.h"
+#include "gear_calc/model/calculations.h"
 
 #include "platform/text/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "pack_register/packlog.h"
+#include "pack_register/model/packlog.h"
 
 #include "platform/exchange/datatasks.h"
 #include "platform/exchange/export.h"

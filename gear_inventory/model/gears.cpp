@@ -1,4 +1,4 @@
-#include "gear_inventory/gears.h"
+#include "gear_inventory/model/gears.h"
 
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"

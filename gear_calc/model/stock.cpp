@@ -1,4 +1,4 @@
-#include "gear_calc/stock.h"
+#include "gear_calc/model/stock.h"
 
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
