@@ -91,23 +91,21 @@ void Form1::createControls()
 
     // Left half: the search.
     m_requiredFdrCaption = caption(area, "Label1", QStringLiteral("FDR Richiesto"), 10, 30, 110);
-    m_requiredFdr = comboBox(area, "Combo2",
-                        {"2,5", "4", "4,5", "5", "5,5", "6"}, QStringLiteral("4,5"),
-                        10, 30, 110);
+    m_requiredFdr = comboBox(area, "Combo2", {"2,5", "4", "4,5", "5", "5,5", "6"},
+                             QStringLiteral("4,5"), 10, 30, 110);
     m_internalRatioCaption
         = caption(area, "Label2", QStringLiteral("Rapporto Interno  (DTR)"), 135, 30, 170);
-    m_internalRatio = comboBox(area, "Combo3",
-                        {"1",     "1,59",  "1,7",   "1,75",   "1,77",  "1,8",   "1,83",
-                         "1,882", "2",     "2,1",   "2,12",   "2,125", "2,13",  "2,133",
-                         "2,135", "2,176", "2,187", "2,1905", "2,2",   "2,25",  "2,294",
-                         "2,3",   "2,333", "2,352", "2,353",  "2,41",  "2,4375", "2,466",
-                         "2,5",   "2,56",  "2,6",   "2,61",   "2,71",  "2,72",  "2,81",
-                         "2,92",  "2,94",  "3,134", "3,327",  "3,75",  "4,447", "5",
-                         "8,321", "12,7575"},
-                        QStringLiteral("1,9"), 135, 30, 170);
+    m_internalRatio = comboBox(
+        area, "Combo3",
+        {"1",     "1,59",  "1,7",   "1,75", "1,77",  "1,8",   "1,83",  "1,882",  "2",
+         "2,1",   "2,12",  "2,125", "2,13", "2,133", "2,135", "2,176", "2,187",  "2,1905",
+         "2,2",   "2,25",  "2,294", "2,3",  "2,333", "2,352", "2,353", "2,41",   "2,4375",
+         "2,466", "2,5",   "2,56",  "2,6",  "2,61",  "2,71",  "2,72",  "2,81",   "2,92",
+         "2,94",  "3,134", "3,327", "3,75", "4,447", "5",     "8,321", "12,7575"},
+        QStringLiteral("1,9"), 135, 30, 170);
     caption(area, "Label4", QStringLiteral("Ricerca"), 320, 30, 160);
-    m_searchKind = comboBox(area, "Combo1", {"Fine", "Media"}, QStringLiteral("Fine"),
-                        320, 30, 160);
+    m_searchKind = comboBox(area, "Combo1", {"Fine", "Media"}, QStringLiteral("Fine"), 320, 30,
+                            160);
 
     caption(area, "Label24", QStringLiteral("Regolamento"), 10, 80, 230);
     m_rules = comboBox(area, "Combo12", {}, QString(), 10, 80, 230);
@@ -115,8 +113,8 @@ void Form1::createControls()
     m_rules->appendItems(keysOf(classTable));
     m_rules->setText(QStringLiteral("RomaShock 17,5 "));
     caption(area, "Label22", QStringLiteral("Modello"), 250, 80, 230);
-    m_chassis = comboBox(area, "Combo11", keysOf(chassisTable), QStringLiteral("Xray T4"),
-                         250, 80, 230);
+    m_chassis = comboBox(area, "Combo11", keysOf(chassisTable), QStringLiteral("Xray T4"), 250, 80,
+                         230);
 
     caption(area, "Label3", QStringLiteral("Combinazioni"), 10, 132, 470);
     m_combinations = placed(new QListWidget(area), "List1", 10, 132, 470, 270);
@@ -126,10 +124,10 @@ void Form1::createControls()
     m_bestRatio = placed(new QLineEdit(area), "Text1", 10, 428, 470, 24);
     caption(area, "Label6", QStringLiteral("Rapporto Esatto"), 10, 476, 470);
     m_exactRatio = placed(new QLineEdit(area), "Text2", 10, 476, 470, 24);
-    m_searchButton = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1",
-                        10, 516, 140, 32);
+    m_searchButton = placed(new QPushButton(QStringLiteral("Cacolo"), area), "Command1", 10, 516,
+                            140, 32);
     m_stockOnly = placed(new QCheckBox(QStringLiteral("Solo ingranaggi a magazzino"), area),
-                      "Check1", 170, 522, 300, 20);
+                         "Check1", 170, 522, 300, 20);
 
     // Right half: roll-out, speed and battery.
     const int x1 = 505, x2 = 600, x3 = 695, x4 = 790, x5 = 885;
@@ -138,50 +136,49 @@ void Form1::createControls()
     m_fdr->setSorted(true);
     m_wheelDiameterCaption
         = caption(area, "Label9", QStringLiteral("Diametro Ruota"), x3, 30, 150);
-    m_wheelDiameter = comboBox(area, "Combo5", wholeNumbers(50, 70), QStringLiteral("61"),
-                        x3, 30, 90);
-    m_rollOutButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command2",
-                        x5, 28, 87, 28);
+    m_wheelDiameter = comboBox(area, "Combo5", wholeNumbers(50, 70), QStringLiteral("61"), x3, 30,
+                               90);
+    m_rollOutButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command2", x5, 28,
+                             87, 28);
     m_rollOutCaption = caption(area, "Label7", QStringLiteral("Roll Out"), x1, 80, 275);
     m_rollOut = placed(new QLineEdit(area), "Text3", x1, 80, 275, 24);
 
     m_batteryVoltageCaption = caption(area, "Label10", QStringLiteral("V Batteria"), x1, 150, 87);
     m_batteryVoltage = comboBox(area, "Combo6",
-                        {"7,2", "7,3", "7,4", "7,5", "7,6", "7,7", "7,8", "7,9", "8", "8,1",
-                         "8,2", "8,3", "8,4", "8,5", "8,6", "8,7", "8,8"},
-                        QStringLiteral("8,40"), x1, 150, 87);
+                                {"7,2", "7,3", "7,4", "7,5", "7,6", "7,7", "7,8", "7,9", "8",
+                                 "8,1", "8,2", "8,3", "8,4", "8,5", "8,6", "8,7", "8,8"},
+                                QStringLiteral("8,40"), x1, 150, 87);
     m_motorKvCaption = caption(area, "Label11", QStringLiteral("KV Motore"), x2, 150, 87);
     m_motorKv = comboBox(area, "Combo7",
-                        wholeNumbers(1400, 4300, 100) + wholeNumbers(4500, 4800, 100),
-                        QStringLiteral("2200"), x2, 150, 87);
+                         wholeNumbers(1400, 4300, 100) + wholeNumbers(4500, 4800, 100),
+                         QStringLiteral("2200"), x2, 150, 87);
     caption(area, "Label13", QStringLiteral("KM/H"), x3, 150, 87);
     m_speed = placed(new QLineEdit(area), "Text5", x3, 150, 87, 24);
     m_rpmCaption = caption(area, "Label12", QStringLiteral("RPM"), x4, 150, 87);
     m_rpm = placed(new QLineEdit(area), "Text4", x4, 150, 87, 24);
-    m_speedButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command3",
-                        x5, 148, 87, 28);
+    m_speedButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command3", x5, 148,
+                           87, 28);
 
     m_motorCurrentCaption =
         caption(area, "Label14", QStringLiteral("Assorbimento Motore A/h"), x1, 230, 182);
     m_motorCurrent = comboBox(area, "Combo8", wholeNumbers(1, 30) + wholeNumbers(32, 40, 2),
-                        QStringLiteral("10"), x1, 230, 87);
+                              QStringLiteral("10"), x1, 230, 87);
     m_batteryCapacityCaption = caption(area, "Label15", QStringLiteral("A Batteria"), x3, 230, 87);
-    m_batteryCapacity = comboBox(area, "Combo9",
-                        {"0,8",   "1,000", "1,200", "1,400", "1,600", "1,800", "2,000",
-                         "2,200", "2,400", "2,600", "2,800", "3,000", "3,200", "3,400",
-                         "3,600", "3,800", "4,000", "4,200", "4,400", "4,500", "4,600",
-                         "4,800", "5,000", "5,200", "5,400", "5,600", "5,800", "6,000",
-                         "6,200", "6,800", "7,000", "7,200", "7,400", "7,600", "8,000",
-                         "9,000"},
-                        QStringLiteral("4,000"), x3, 230, 87);
+    m_batteryCapacity = comboBox(
+        area, "Combo9",
+        {"0,8",   "1,000", "1,200", "1,400", "1,600", "1,800", "2,000", "2,200", "2,400",
+         "2,600", "2,800", "3,000", "3,200", "3,400", "3,600", "3,800", "4,000", "4,200",
+         "4,400", "4,500", "4,600", "4,800", "5,000", "5,200", "5,400", "5,600", "5,800",
+         "6,000", "6,200", "6,800", "7,000", "7,200", "7,400", "7,600", "8,000", "9,000"},
+        QStringLiteral("4,000"), x3, 230, 87);
     caption(area, "Label21", QStringLiteral("Watt Richiesti  Motore"), x4, 230, 182);
     m_motorWatts = placed(new QLineEdit(area), "Text10", x4, 230, 182, 24);
 
     m_batteryCRatingCaption = caption(area, "Label16", QStringLiteral("C Batteria"), x1, 300, 87);
     m_batteryCRating = comboBox(area, "Combo10",
-                         {"10", "20", "25", "30", "35", "40", "45", "50", "55", "60", "70",
-                          "80", "90", "100", "110", "120"},
-                         QStringLiteral("25"), x1, 300, 87);
+                                {"10", "20", "25", "30", "35", "40", "45", "50", "55", "60", "70",
+                                 "80", "90", "100", "110", "120"},
+                                QStringLiteral("25"), x1, 300, 87);
     caption(area, "Label17", QStringLiteral("Watt Batteria  N / C"), x2, 300, 182);
     m_batteryWatts = placed(new QLineEdit(area), "Text6", x2, 300, 182, 24);
 
@@ -191,8 +188,8 @@ void Form1::createControls()
     m_drain7Minutes = placed(new QLineEdit(area), "Text8", x1 + 122, 370, 110, 24);
     caption(area, "Label20", QStringLiteral("Consumo A  10 m"), x1 + 244, 370, 120);
     m_drain10Minutes = placed(new QLineEdit(area), "Text9", x1 + 244, 370, 110, 24);
-    m_batteryButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command4",
-                        x5, 368, 87, 28);
+    m_batteryButton = placed(new QPushButton(QStringLiteral("Calcolo"), area), "Command4", x5, 368,
+                             87, 28);
 
     for (QPushButton *button : {m_rollOutButton, m_speedButton, m_batteryButton})
         button->setEnabled(false);

@@ -1,33 +1,28 @@
 #include "gear_inventory/form1.h"
 
 #include "gear_inventory/model/gears.h"
-#include "gear_inventory/icon.h"
 #include "gear_inventory/model/toorder.h"
 #include "gear_inventory/toorderwindow.h"
 #include "platform/exchange/accessimport.h"
 #include "platform/ui/fields.h"
-#include "platform/ui/fontfit.h"
 #include "platform/ui/keyfilters.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
-#include "platform/ui/datamenu.h"
 #include "platform/ui/changewatch.h"
+#include "platform/ui/datamenu.h"
+#include "platform/ui/recordwindow.h"
 #include "platform/ui/serverdialog.h"
 #include "platform/text/inputs.h"
 #include "platform/ui/operation.h"
 #include "platform/store/recordset.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
-using platform::placed;
 using platform::runOperation;
 using platform::showStatus;
 
@@ -44,102 +39,6 @@ Form1::Form1(const QString &driveFolder, QWidget *parent)
 
 Form1::~Form1() = default;
 
-void Form1::createControls()
-{
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Rodavo v1.1"));
-    setWindowIcon(rodavoIcon());
-    // The window keeps the size of its design: 13275 x 7785 twips.
-    setFixedSize(885, 519);
-
-    m_recordList = placed(new QListWidget(this), "List1", 8, 8, 470, 503);
-    platform::setUpRecordList(m_recordList);
-    platform::fitRowsToWidth(m_recordList, usualListRows());
-
-    m_infoFrame = placed(new QGroupBox(QStringLiteral("Info"), this), "Frame2", 490, 4, 387, 52);
-    m_status = placed(new QLabel(m_infoFrame), "Label1", 10, 20, 367, 24);
-
-    // Each edit field has its caption to its right.
-    const auto caption = [this](const char *name, const QString &text, int y, QWidget *field) {
-        platform::captionFor(placed(new QLabel(text, this), name, 620, y, 120, 24), field);
-    };
-    m_teeth = placed(new QLineEdit(this), "Text1", 490, 70, 120, 24);
-    caption("Label2", QStringLiteral("Denti"), 70, m_teeth);
-    m_module = placed(new platform::PickComboBox(this), "Combo3", 490, 102, 120, 24);
-    m_module->addItems({QStringLiteral("0.4"), QStringLiteral("0.6"), QStringLiteral("48"),
-                        QStringLiteral("64")});
-    caption("Label3", QStringLiteral("Modulo"), 102, m_module);
-    m_type = placed(new platform::PickComboBox(this), "Combo2", 490, 134, 120, 24);
-    m_type->addItems({QStringLiteral("C"), QStringLiteral("P")});
-    caption("Label4", QStringLiteral("Tipo"), 134, m_type);
-    m_quantity = placed(new QLineEdit(this), "Text4", 490, 166, 120, 24);
-    caption("Label5", QStringLiteral("QTY"), 166, m_quantity);
-
-    const int buttonX = 777;
-    m_saveButton = placed(new QPushButton(QStringLiteral("SAVE"), this), "Command2",
-                        buttonX, 68, 100, 28);
-    m_deleteButton = placed(new QPushButton(QStringLiteral("DELETE"), this), "Command3",
-                        buttonX, 100, 100, 28);
-    m_clearButton = placed(new QPushButton(QStringLiteral("CLEAR"), this), "Command4",
-                        buttonX, 132, 100, 28);
-    m_loadAllButton = placed(new QPushButton(QStringLiteral("LOAD ALL"), this), "Command1",
-                        buttonX, 164, 100, 28);
-
-    m_recordPicker = placed(new platform::PickComboBox(this), "Combo1", 490, 228, 387, 26);
-    platform::captionFor(placed(new QLabel(QStringLiteral("Seleziona Elemento"), this), "Label6",
-                                490, 206, 387, 20),
-                         m_recordPicker);
-
-    placed(new QLabel(QStringLiteral("Ricerca"), this), "Label8", 490, 268, 200, 20);
-    m_typeFrame = placed(new QGroupBox(QStringLiteral("Tipo"), this), "Frame1", 490, 290, 150, 82);
-    m_spurOption = placed(new QRadioButton(QStringLiteral("Corona"), m_typeFrame), "Option1",
-                       12, 24, 130, 22);
-    m_pinionOption = placed(new QRadioButton(QStringLiteral("Pignone"), m_typeFrame), "Option2",
-                       12, 50, 130, 22);
-    m_spareButton = placed(new QPushButton(QStringLiteral("Command7"), this), "Command7",
-                        660, 384, 100, 28);
-    m_spareButton->setEnabled(false);
-    m_spareButton->hide();
-
-    const int moduleX = 660;
-    m_module04Option = placed(new QRadioButton(QStringLiteral("Modulo 0.4"), this), "Option3",
-                       moduleX, 292, 150, 22);
-    m_module06Option = placed(new QRadioButton(QStringLiteral("Modulo 0.6"), this), "Option4",
-                       moduleX, 314, 150, 22);
-    m_module48Option = placed(new QRadioButton(QStringLiteral("Modulo 48"), this), "Option5",
-                       moduleX, 336, 150, 22);
-    m_module64Option = placed(new QRadioButton(QStringLiteral("Modulo 64"), this), "Option6",
-                       moduleX, 358, 150, 22);
-    m_findButton = placed(new QPushButton(QStringLiteral("FIND"), this), "Command6",
-                        490, 384, 150, 28);
-
-    // Each option group gets its own button group: Qt's automatic exclusivity would join the
-    // framed type options with the module options on the window.
-    m_typeOptions = new QButtonGroup(this);
-    m_typeOptions->addButton(m_spurOption);
-    m_typeOptions->addButton(m_pinionOption);
-    m_moduleOptions = new QButtonGroup(this);
-    for (QRadioButton *option :
-         {m_module04Option, m_module06Option, m_module48Option, m_module64Option})
-        m_moduleOptions->addButton(option);
-
-    placed(new QLabel(QStringLiteral("Velto Racing Rodavo V1.0"), this), "Label7",
-           490, 484, 270, 24);
-    m_escButton = placed(new QPushButton(QStringLiteral("ESC"), this), "Command5",
-                        buttonX, 480, 100, 30);
-}
-
-void Form1::setUpTabOrder()
-{
-    const QList<QWidget *> order
-        = {m_recordPicker,   m_recordList,     m_teeth,          m_quantity,       m_loadAllButton,
-           m_saveButton,     m_deleteButton,   m_clearButton,    m_escButton,      m_findButton,
-           m_module04Option, m_module06Option, m_module48Option, m_module64Option, m_spurOption,
-           m_pinionOption,   m_type,           m_module};
-    platform::setFocusOrder(order);
-    m_recordPicker->setFocus();
-}
-
 void Form1::connectEvents()
 {
     // The list's menu: the gears' own actions, then those of the data.
@@ -155,16 +54,17 @@ void Form1::connectEvents()
     auto *separator = new QAction(m_recordList);
     separator->setSeparator(true);
     m_recordList->addAction(separator);
-    platform::addDataMenu(m_recordList, m_status, m_database.driveFolder(), platform::gearRecords);
-    platform::addServerMenu(m_recordList, m_status, m_database.driveFolder(),
-                            [this] { databaseChanged(); });
-    m_choiceWatch = new platform::ChoiceWatch(m_database.driveFolder(),
-                                              [this] { choiceChangedElsewhere(); }, this);
-    new platform::ChangeWatch(m_database, {QStringLiteral("gears")},
-                              [this](const platform::ChangedRecords &changes) {
-                                  showChangesOfOthers(changes);
-                              },
-                              m_status, this);
+    new platform::RecordWindowDatabase(
+        m_database, {this, m_recordList, m_status, platform::gearRecords,
+                     {QStringLiteral("gears")}, {},
+                     [this] {
+                         clearRecordLists();
+                         m_recordPicker->setText(QString());
+                         startUp();
+                     },
+                     [this](const platform::ChangedRecords &changes) {
+                         showChangesOfOthers(changes);
+                     }});
     connect(m_recordPicker, &platform::PickComboBox::picked, this, &Form1::selectRecord);
     connect(m_type, &platform::PickComboBox::picked, this, &Form1::typeOptionFollowsField);
     connect(m_module, &platform::PickComboBox::picked, this, &Form1::moduleOptionFollowsField);
@@ -197,30 +97,17 @@ void Form1::startUp()
     });
 }
 
-void Form1::databaseChanged()
-{
-    if (m_choiceWatch)
-        m_choiceWatch->followed();
-    m_database.databaseChanged();
-    clearRecordLists();
-    m_recordPicker->setText(QString());
-    startUp();
-}
-
-void Form1::choiceChangedElsewhere()
-{
-    databaseChanged();
-    showStatus(m_status, platform::choiceChangedElsewhere(m_database.driveFolder()));
-}
-
 void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
 {
     platform::showChangesOfOthers(m_recordPicker, m_status, [&] {
         // A few gears changed: their rows alone, so that a list of many thousands never
         // stops the window for the time of reading it whole.
-        if (const auto ids = changes.records(QStringLiteral("gears")); ids && followRecords(*ids))
+        if (const auto ids = changes.records(QStringLiteral("gears"));
+            ids && m_lists->follow(m_database, *ids)) {
+            followStock();
             return;
-        const auto lastFill = m_lastFill;
+        }
+        const auto lastFill = m_lists->lastFill();
         clearRecordLists();
         if (lastFill) {
             m_database.openNew();
@@ -228,64 +115,6 @@ void Form1::showChangesOfOthers(const platform::ChangedRecords &changes)
         }
         followStock();
     });
-}
-
-bool Form1::followRecords(const QSet<qint64> &ids)
-{
-    if (!m_lastFill || m_rowIds.size() != m_recordList->count()
-        || m_recordPicker->count() != m_recordList->count()) {
-        return false;
-    }
-    struct Now
-    {
-        GearRow gear;
-        QVariant key;
-        bool toOrder = false;
-    };
-    QHash<qint64, Now> now;
-    m_database.openNew();
-    m_database.forEachRow(statements::gearsWithIds(ids.values()), [&](const platform::Recordset
-                                                                          &row) {
-        const GearRow gear = currentGear(row);
-        const int minimum = row.fieldIndex(QStringLiteral("Min"));
-        now.insert(gear.id.toLongLong(),
-                   {gear, row.value(m_lastFill->sortColumn),
-                    !row.isNullAt(minimum)
-                        && piecesToOrder(gear.qty, row.textAt(minimum)).has_value()});
-    });
-    const auto &filter = m_lastFill->moduleAndType;
-    for (const qint64 id : ids) {
-        if (const qsizetype at = m_rowIds.indexOf(id); at >= 0) {
-            platform::removeRecordRow(m_recordPicker, m_recordList, int(at));
-            m_rowIds.removeAt(at);
-            m_rowKeys.removeAt(at);
-        }
-        const auto found = now.constFind(id);
-        if (found == now.cend()
-            || (filter && (found->gear.m != filter->first || found->gear.t != filter->second)))
-            continue;
-        // The place of the row in the statement's order: its sort value, then its ID.
-        qsizetype low = 0;
-        qsizetype high = m_rowIds.size();
-        while (low < high) {
-            const qsizetype middle = (low + high) / 2;
-            const int order = platform::compareInStoredOrder(m_rowKeys.at(middle), found->key);
-            if (order < 0 || (order == 0 && m_rowIds.at(middle) < id))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        const bool full = m_lastFill->layout == Layout::FullList;
-        platform::insertRecordRow(m_recordPicker, m_recordList, int(low),
-                                  full ? fullPickerItem(found->gear)
-                                       : filteredPickerItem(found->gear),
-                                  full ? fullListItem(found->gear) : filteredListItem(found->gear),
-                                  found->toOrder);
-        m_rowIds.insert(low, id);
-        m_rowKeys.insert(low, found->key);
-    }
-    followStock();
-    return true;
 }
 
 void Form1::selectRecord()
@@ -454,7 +283,8 @@ void Form1::find()
                 continue;
             // Spur gears of module 0.4 have always been listed in the full-list layout.
             const bool fullList = type == QLatin1String("C") && module == QLatin1String("0.4");
-            listGears(gearsOf(module, type, fullList ? Layout::FullList : Layout::Filtered));
+            listGears(GearLists::gearsOf(module, type,
+                                         fullList ? Layout::FullList : Layout::Filtered));
             showStatus(m_status, listTitle(type, module));
         }
     });
@@ -477,7 +307,7 @@ void Form1::relist()
         emptyEditFields();
         const QString module = checkedModule();
         if (!module.isEmpty())
-            listGears(gearsOf(module, type, Layout::Filtered));
+            listGears(GearLists::gearsOf(module, type, Layout::Filtered));
     }
 }
 
@@ -534,7 +364,7 @@ void Form1::setMinimum()
                                  + gearName(gear));
         platform::markRecordRows(m_recordPicker, m_recordList,
                                  platform::recordIds(m_recordList, QStringLiteral(" ")),
-                                 gearsToOrder());
+                                 gearsToOrder(m_database));
         followStock();
     });
 }
@@ -559,16 +389,6 @@ void Form1::emptyEditFields()
     m_quantity->clear();
 }
 
-void Form1::clearRecordLists()
-{
-    m_recordPicker->clear();
-    m_recordList->clear();
-    platform::setEmptyListNote(m_recordList, QString());
-    m_lastFill.reset();
-    m_rowIds.clear();
-    m_rowKeys.clear();
-}
-
 std::array<std::pair<QRadioButton *, QString>, 4> Form1::moduleOptions() const
 {
     return {{{m_module04Option, QStringLiteral("0.4")},
@@ -586,60 +406,15 @@ QString Form1::checkedModule() const
     return {};
 }
 
-Form1::ListFill Form1::gearsOf(const QString &module, const QString &type, Layout layout)
-{
-    return {statements::gearsOf(module, type), layout, messages::emptyFilteredList(type, module),
-            QStringLiteral("D"), std::pair{module, type}};
-}
-
 void Form1::listGears(const ListFill &fill)
 {
-    m_lastFill = fill;
-    m_rowIds.clear();
-    m_rowKeys.clear();
-    const Layout layout = fill.layout;
-    platform::setEmptyListNote(m_recordList, fill.emptyNote);
-    platform::RecordLists lists(m_recordPicker, m_recordList);
-    // A statement that reads every column brings each gear's minimum with it; the others
-    // leave the marks to a statement of their own. The place of Min: -1 when it is not read.
-    std::optional<int> minimumColumn;
-    int sortColumn = -1;
-    m_database.forEachRow(fill.query, [&](const platform::Recordset &row) {
-        if (!minimumColumn) {
-            minimumColumn = row.fieldIndex(QStringLiteral("Min"));
-            sortColumn = row.fieldIndex(fill.sortColumn);
-        }
-        const GearRow gear = currentGear(row);
-        m_rowIds << gear.id.toLongLong();
-        m_rowKeys << (sortColumn >= 0 ? row.valueAt(sortColumn) : QVariant());
-        const bool toOrder = *minimumColumn >= 0 && !row.isNullAt(*minimumColumn)
-                             && piecesToOrder(gear.qty, row.textAt(*minimumColumn));
-        if (layout == Layout::FullList)
-            lists.append(fullPickerItem(gear), fullListItem(gear), toOrder);
-        else
-            lists.append(filteredPickerItem(gear), filteredListItem(gear), toOrder);
-    });
-    if (minimumColumn == -1) {
-        // Should this statement fail, the rows gathered are still listed, unmarked.
-        const QSet<qint64> toOrder = gearsToOrder();
-        for (qsizetype row = 0; row < m_rowIds.size(); ++row) {
-            if (toOrder.contains(m_rowIds.at(row)))
-                lists.mark(int(row));
-        }
-    }
-    lists.flush();
+    m_lists->fill(m_database, fill);
     followStock();
 }
 
-QSet<qint64> Form1::gearsToOrder()
+void Form1::clearRecordLists()
 {
-    QSet<qint64> toOrder;
-    m_database.openNew();
-    m_database.forEachRow(statements::mayNeedOrdering, [&](const platform::Recordset &gear) {
-        if (gear.valueAt(1).toLongLong() == 1 || piecesToOrder(gear.textAt(2), gear.textAt(3)))
-            toOrder.insert(gear.valueAt(0).toLongLong());
-    });
-    return toOrder;
+    m_lists->clear();
 }
 
 void Form1::followStock()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gear_inventory/gearlists.h"
 #include "platform/store/changedrecords.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/recordguard.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 #include <array>
@@ -43,7 +45,8 @@ public:
     ~Form1() override;
 
 private:
-    enum class Layout { FullList, Filtered };
+    using Layout = GearLists::Layout;
+    using ListFill = GearLists::Fill;
 
     void createControls();
     void setUpTabOrder();
@@ -51,19 +54,10 @@ private:
 
     // The operations of the window's events.
     void startUp();
-    // The computer now uses another database ("Database della squadra…"): the window starts
-    // on it as it does when it opens.
-    void databaseChanged();
-    // The choice of database changed in another program: the window follows it and says so.
-    void choiceChangedElsewhere();
     // Another computer changed the gears on the team's server: the rows of the gears that the
     // notices name are put right in the lists, or, where they name none, the lists are read
     // again as the window last filled them; the fields and the pick are left as they are.
     void showChangesOfOthers(const platform::ChangedRecords &changes);
-    // Puts the rows of the gears ids, as they are now, into the lists in their order and
-    // filter, and takes out the rows of those gone or filtered out; false (nothing done) when
-    // the lists do not hold a fill that can be followed row by row.
-    bool followRecords(const QSet<qint64> &ids);
     void selectRecord();
     // The type and module options follow the texts of the type and module fields; run on a
     // pick from those fields, and by DELETE.
@@ -90,23 +84,8 @@ private:
     // The module options with the module that each stands for.
     std::array<std::pair<QRadioButton *, QString>, 4> moduleOptions() const;
     QString checkedModule() const;
-    // How the lists are filled: the statement, the layout of the rows, what the list says
-    // when the statement finds no gear (the filter that it applies; none for a list of every
-    // gear), the column that orders the rows (then the ID), and the module and type that the
-    // rows have, where the statement reads only those.
-    struct ListFill
-    {
-        QString query;
-        Layout layout;
-        QString emptyNote;
-        QString sortColumn;
-        std::optional<std::pair<QString, QString>> moduleAndType;
-    };
-    // The gears of one module and type, by tooth count.
-    static ListFill gearsOf(const QString &module, const QString &type, Layout layout);
+    // Fills the emptied lists and follows the stock in the window of the gears to order.
     void listGears(const ListFill &fill);
-    // The IDs of the gears below their minimum stock.
-    QSet<qint64> gearsToOrder();
     // Reads the window of the gears to order again if it is open, as the lists change.
     void followStock();
 
@@ -114,12 +93,7 @@ private:
     // The gear as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newGear;
-    platform::ChoiceWatch *m_choiceWatch = nullptr;
-    // How the lists were last filled, if they were, and the ID and the sort column's value of
-    // each of their rows.
-    std::optional<ListFill> m_lastFill;
-    QList<qint64> m_rowIds;
-    QList<QVariant> m_rowKeys;
+    std::unique_ptr<GearLists> m_lists;
 
     QListWidget *m_recordList = nullptr;
     QGroupBox *m_infoFrame = nullptr;

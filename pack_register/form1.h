@@ -4,12 +4,12 @@
 #include "platform/store/recordguard.h"
 #include "platform/ui/serverdialog.h"
 
+#include <memory>
 #include <optional>
 
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
-#include <QImage>
 #include <QWidget>
 
 class QGroupBox;
@@ -24,6 +24,7 @@ class PickComboBox;
 
 namespace pack_register {
 
+class GraphPicture;
 class HistoryWindow;
 
 // Celvane's window: the register of LiPo packs, the fields of one pack, and the picture of a
@@ -39,20 +40,14 @@ public:
     ~Form1() override;
 
 private:
-    // What the next press of "Grafico" does: show the picture, or hide the one shown.
-    enum class GraphPress { Show, Hide };
-
     void createControls();
     void setUpTabOrder();
     void connectEvents();
 
     // The operations of the window's events.
     void startUp();
-    // The computer now uses another database ("Database della squadra…"): the window starts
-    // on it as it does when it opens.
-    void databaseChanged();
-    // The choice of database changed in another program: the window follows it and says so.
-    void choiceChangedElsewhere();
+    // Closes the open histories: they belong to the database that the window leaves.
+    void closeHistories();
     // "Storico" is there for the pack that the picker holds.
     void historyFollowsPick();
     // Another computer changed the packs or their histories (tables) on the team's server:
@@ -84,12 +79,6 @@ private:
     // Gives whether the pack was stored.
     bool storePack();
     void fillInEmptyFields();
-    void createGraphFolder() const;
-    // The graph picture at localPath (which windowsPath names), or, without such a file, the
-    // database's copy of it; a Failure naming both paths when there is neither. The bytes of
-    // a picture read from this computer's file come in fromThisComputer.
-    QImage readGraph(const QString &windowsPath, const QString &localPath,
-                     std::optional<QByteArray> *fromThisComputer);
     // The twelve pack fields, in the order of the table's columns.
     QList<QWidget *> packFields() const;
     QStringList packValues() const;
@@ -111,19 +100,14 @@ private:
     // The pack as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newPack;
-    platform::ChoiceWatch *m_choiceWatch = nullptr;
     // The statement with which the lists were last filled, if they were.
     QString m_lastFill;
     QString m_driveFolder;
     QStringList m_idParts;
-    GraphPress m_nextGraphPress = GraphPress::Show;
-    QString m_graphFolder;
-    QString m_graphFileName;
-    QString m_graphExtension;
     QHash<qint64, QPointer<HistoryWindow>> m_histories;
 
     QListWidget *m_recordList = nullptr;
-    QLabel *m_graph = nullptr;
+    std::unique_ptr<GraphPicture> m_graph;
     platform::PickComboBox *m_recordPicker = nullptr;
     QGroupBox *m_infoFrame = nullptr;
     QLabel *m_status = nullptr;
