@@ -2,7 +2,8 @@
 #include "gear_calc/model/stock.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,7 @@ using platform::testkit::pickItem;
 
 namespace {
 
-class CalculatorWindow : public ::testing::Test
+class CalculatorWindow : public ::testing::Test, public platform::testkit::WindowDriver
 {
 protected:
     void SetUp() override
@@ -38,11 +39,8 @@ protected:
         window->show();
     }
 
-    template<typename Control>
-    Control *get(const char *name) const
-    {
-        return platform::testkit::findControl<Control>(*window, name);
-    }
+    const QWidget *drivenWindow() const override { return window.get(); }
+
     QComboBox *combo(const char *name) const { return get<QComboBox>(name); }
     QString text(const char *name) const
     {
@@ -50,7 +48,6 @@ protected:
             return box->currentText();
         return get<QLineEdit>(name)->text();
     }
-    void click(const char *button) const { get<QPushButton>(button)->click(); }
     bool enabled(const char *button) const { return get<QPushButton>(button)->isEnabled(); }
     void pick(const char *name, const QString &item) const
     {

@@ -1,5 +1,6 @@
 #include "gear_inventory/form1.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
 #include "platform/ui/fields.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ using platform::testkit::TempDrive;
 namespace {
 
 // Rodavo's window on a table of three gears, with the means to damage its database file.
-class DamagedDatabase : public ::testing::Test
+class DamagedDatabase : public ::testing::Test, public platform::testkit::WindowDriver
 {
 protected:
     void SetUp() override
@@ -31,9 +32,9 @@ protected:
         window.emplace(drive.path());
     }
 
-    QString status() const { return window->findChild<QLabel *>("Label1")->text(); }
+    const QWidget *drivenWindow() const override { return &*window; }
+
     int listed() const { return window->findChild<QListWidget *>("List1")->count(); }
-    void click(const char *button) { window->findChild<QPushButton *>(button)->click(); }
     void saveAGear()
     {
         const std::pair<const char *, const char *> values[] = {

@@ -2,7 +2,10 @@
 #include "platform/exchange/csv.h"
 #include "platform/exchange/export.h"
 #include "platform/store/connection.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
+#include "platform/testkit/accessfiles.h"
+#include "platform/testkit/windowdriver.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 

@@ -1,6 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "gear_inventory/model/gears.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
 
 #include <QApplication>
 #include <QButtonGroup>

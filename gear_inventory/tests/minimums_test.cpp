@@ -2,7 +2,8 @@
 #include "gear_inventory/model/gears.h"
 #include "gear_inventory/model/toorder.h"
 #include "platform/exchange/csv.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/rowdelegate.h"
@@ -77,7 +78,7 @@ TEST(Minimums, TheListToOrderAsTextAndAsCsvRecords)
 namespace {
 
 // Rodavo on a stock where gears 2 and 4 are below their minimum and 3 above it.
-class MinimumWindow : public ::testing::Test
+class MinimumWindow : public ::testing::Test, public platform::testkit::WindowDriver
 {
 protected:
     void SetUp() override
@@ -88,14 +89,9 @@ protected:
         window = std::make_unique<Form1>(drive.path());
         window->show();
     }
-    template<typename T>
-    T *get(const char *name) const
-    {
-        return window->findChild<T *>(QLatin1String(name));
-    }
+    const QWidget *drivenWindow() const override { return window.get(); }
     QListWidget *list() const { return get<QListWidget>("List1"); }
     platform::PickComboBox *picker() const { return get<platform::PickComboBox>("Combo1"); }
-    QString status() const { return get<QLabel>("Label1")->text(); }
     // The IDs of the rows marked in the list, after checking that the picker marks the same.
     QStringList markedIds() const
     {

@@ -1,6 +1,7 @@
 #include "gear_inventory/form1.h"
 #include "gear_inventory/model/gears.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +27,7 @@ using platform::testkit::TempDrive;
 namespace {
 
 // A gear window on a small seeded table, with its controls at hand.
-class GearOperations : public ::testing::Test
+class GearOperations : public ::testing::Test, public platform::testkit::WindowDriver
 {
 protected:
     void SetUp() override
@@ -42,19 +43,14 @@ protected:
         window->show();
     }
 
-    template<typename Control>
-    Control *get(const char *name) const
-    {
-        return platform::testkit::findControl<Control>(*window, name);
-    }
+    const QWidget *drivenWindow() const override { return window.get(); }
+
     QLineEdit *text1() const { return get<QLineEdit>("Text1"); }
     QLineEdit *text4() const { return get<QLineEdit>("Text4"); }
     QComboBox *combo1() const { return get<QComboBox>("Combo1"); }
     QComboBox *combo2() const { return get<QComboBox>("Combo2"); }
     QComboBox *combo3() const { return get<QComboBox>("Combo3"); }
     QListWidget *list1() const { return get<QListWidget>("List1"); }
-    QString status() const { return get<QLabel>("Label1")->text(); }
-    void click(const char *button) const { get<QAbstractButton>(button)->click(); }
     QRadioButton *option(int n) const
     {
         return get<QRadioButton>(QStringLiteral("Option%1").arg(n).toLatin1().constData());

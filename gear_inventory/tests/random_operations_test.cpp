@@ -1,5 +1,7 @@
 #include "gear_inventory/form1.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
+#include "platform/testkit/randominput.h"
 #include "platform/ui/fields.h"
 #include "platform/text/inputs.h"
 
@@ -42,7 +44,7 @@ QString storedNumber(const QString &text)
     return text;
 }
 
-class GearSequence
+class GearSequence : public platform::testkit::WindowDriver
 {
 public:
     explicit GearSequence(const TempDrive &drive) : m_drive(drive), m_window(drive.path())
@@ -50,12 +52,8 @@ public:
         m_window.show();
     }
 
-    template<typename Control>
-    Control *get(const char *name) const
-    {
-        return m_window.findChild<Control *>(QLatin1String(name));
-    }
-    QString status() const { return get<QLabel>("Label1")->text(); }
+    const QWidget *drivenWindow() const override { return &m_window; }
+
 
     // Runs one random event; returns what it did, for the failure message.
     QString step(RandomInput &input)

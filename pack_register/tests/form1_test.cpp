@@ -2,7 +2,9 @@
 #include "pack_register/form1.h"
 #include "pack_register/model/packs.h"
 #include "platform/store/database.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
+#include "platform/testkit/windowdriver.h"
 #include "platform/ui/fields.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/changewatch.h"
@@ -41,7 +43,7 @@ const char *const packFields[] = {"Text1", "Combo3", "Combo2", "Text4", "Combo4"
                                   "Text2", "Text5",  "Text6",  "Text7", "Text8",  "Text9"};
 
 // A pack window on a small seeded table, with its controls at hand.
-class PackWindow : public ::testing::Test
+class PackWindow : public ::testing::Test, public platform::testkit::WindowDriver
 {
 protected:
     void SetUp() override
@@ -57,15 +59,10 @@ protected:
         window->show();
     }
 
-    template<typename Control>
-    Control *get(const char *name) const
-    {
-        return platform::testkit::findControl<Control>(*window, name);
-    }
+    const QWidget *drivenWindow() const override { return window.get(); }
+
     QComboBox *combo1() const { return get<QComboBox>("Combo1"); }
     QLabel *picture() const { return get<QLabel>("Picture1"); }
-    QString status() const { return get<QLabel>("Label1")->text(); }
-    void click(const char *button) const { get<QAbstractButton>(button)->click(); }
 
     QLineEdit *editOf(const char *name) const
     {

@@ -1,5 +1,6 @@
 #include "pack_register/form1.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/randominput.h"
 #include "platform/ui/fields.h"
 
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "pack_register/form1.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/windowdriver.h"
+#include "platform/testkit/randominput.h"
 #include "platform/ui/fields.h"
 #include "platform/text/inputs.h"
 
@@ -22,7 +24,7 @@ namespace {
 const char *const packFields[] = {"Text1", "Combo3", "Combo2", "Text4", "Combo4", "Text3",
                                   "Text2", "Text5",  "Text6",  "Text7", "Text8",  "Text9"};
 
-class PackSequence
+class PackSequence : public platform::testkit::WindowDriver
 {
 public:
     explicit PackSequence(const TempDrive &drive) : m_drive(drive), m_window(drive.path())
@@ -30,12 +32,8 @@ public:
         m_window.show();
     }
 
-    template<typename Control>
-    Control *get(const char *name) const
-    {
-        return m_window.findChild<Control *>(QLatin1String(name));
-    }
-    QString status() const { return get<QLabel>("Label1")->text(); }
+    const QWidget *drivenWindow() const override { return &m_window; }
+
 
     QString step(RandomInput &input)
     {

@@ -2,7 +2,9 @@
 #include "platform/exchange/accesstransfer.h"
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
+#include "platform/testkit/accessfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,8 @@
 #include "platform/exchange/accessreader.h"
 #include "platform/exchange/accesstransfer.h"
 #include "platform/text/failure.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/accessfiles.h"
 #ifdef TKX_MDB_ORACLE
 #include "platform/exchange/tests/mdb_oracle.h"
 #endif

@@ -5,7 +5,9 @@
 #include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
+#include "platform/testkit/randominput.h"
 #include "platform/store/restore.h"
 
 #include <QDir>

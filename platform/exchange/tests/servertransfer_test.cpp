@@ -4,7 +4,7 @@
 #include "platform/store/statement.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/statement.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/store/drivepath.h"
 #include "platform/text/failure.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
 
 #include <QDir>
 #include <QTemporaryDir>

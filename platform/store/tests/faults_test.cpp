@@ -2,7 +2,8 @@
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
 #include "platform/store/restore.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
 
 #include <QDir>
 #include <QFile>

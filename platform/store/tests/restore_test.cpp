@@ -3,7 +3,7 @@
 #include "platform/store/recordset.h"
 #include "platform/store/databaseslots.h"
 #include "platform/store/files.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
 #include "platform/store/restore.h"
 
 #include <QDateTime>

@@ -7,7 +7,8 @@
 #include "platform/store/statement.h"
 #include "platform/testkit/faultproxy.h"
 #include "platform/testkit/serverdatabase.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/tempdrive.h"
+#include "platform/testkit/programs.h"
 
 #include <QDir>
 #include <QScopeGuard>

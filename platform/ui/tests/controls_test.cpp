@@ -8,7 +8,7 @@
 #include "platform/ui/fields.h"
 #include "platform/text/translations.h"
 #include "platform/text/failure.h"
-#include "platform/testkit/testing.h"
+#include "platform/testkit/windowdriver.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
