@@ -3,10 +3,14 @@
 # desktop entries, man pages and guides land where a desktop looks for them, that the entries
 # are valid, and that the installed programs answer --help and --version without a display.
 set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$1"
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+
+# shellcheck source=tools/contents.sh
+source "$tools/contents.sh"
 
 failures=0
 check() { [ -e "$root/usr/$1" ] || { echo "missing: /usr/$1"; failures=$((failures + 1)); }; }
@@ -32,7 +36,6 @@ for program in rodavo celvane trimbel; do
     check "share/applications/$program.desktop"
     check "share/man/man1/$program.1.gz"
     check "share/doc/tkx-racing-tools/$program.md"
-    check "share/doc/tkx-racing-tools/$program.png"
     if [ -x "$root/usr/bin/$program" ]; then
         # Without a display: the answers come before any window.
         headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program")
@@ -54,23 +57,15 @@ for program in rodavo celvane trimbel; do
             || { echo "$program.desktop: no Italian comment"; failures=$((failures + 1)); }
     fi
 done
+for shot in $(screenshot_files); do
+    check "share/doc/tkx-racing-tools/$shot"
+done
 check "libexec/tkx-racing-tools/tkx-access-import"
 check "share/doc/tkx-racing-tools/copyright"
 check "share/doc/tkx-racing-tools/changelog.gz"
-# Nothing of the build tree: only the programs, their entries, icons, man pages and guides.
-unexpected=$(cd "$root/usr" && find . -type f | grep -v -E \
-    -e '^\./bin/(rodavo|celvane|trimbel)$' \
-    -e '^\./libexec/tkx-racing-tools/tkx-access-import$' \
-    -e '^\./share/applications/(rodavo|celvane|trimbel)\.desktop$' \
-    -e '^\./share/icons/hicolor/[0-9]+x[0-9]+/apps/(rodavo|celvane|trimbel)\.png$' \
-    -e '^\./share/man/man1/(rodavo|celvane|trimbel)\.1\.gz$' \
-    -e '^\./share/doc/tkx-racing-tools/((rodavo|celvane|trimbel)\.(md|png)|copyright)$' \
-    -e '^\./share/doc/tkx-racing-tools/changelog\.gz$' \
-    -e '^\./share/doc/tkx-racing-tools/rodavo-(importazione|menu)\.png$' \
-    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(scorta-minima|da-ordinare)\.png$' \
-    -e '^\./share/doc/tkx-racing-tools/(windows-)?rodavo-(database-squadra|trasferisci-server)\.png$' \
-    -e '^\./share/doc/tkx-racing-tools/(windows-)?(celvane-storico|trimbel-magazzino)\.png$' \
-    || true)
+# Nothing of the build tree: only what the suite installs.
+unexpected=$(cd "$root/usr" && find . -type f | sed 's|^\./||' \
+    | grep -v -E -f <(installed_patterns) || true)
 if [ -n "$unexpected" ]; then
     echo "unexpected files:"; echo "$unexpected"; failures=$((failures + 1))
 fi

@@ -1,4 +1,4 @@
-# Fails when a source of a layer includes a file that the layer may not use (see layers.cmake).
+# Fails when a source of a layer includes a file that the layer may not use (see tkxlayers.cmake).
 # -DLAYER=name -DFILES=a;b -DFORBID=regex;regex -DSTAMP=file
 set(problems)
 foreach(file IN LISTS FILES)
