@@ -2,7 +2,7 @@
 
 #include "gear_inventory/gearlists.h"
 #include "platform/store/changedrecords.h"
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/recordguard.h"
 #include "platform/ui/serverdialog.h"
 
@@ -89,7 +89,7 @@ private:
     // Reads the window of the gears to order again if it is open, as the lists change.
     void followStock();
 
-    platform::DatabaseSlots m_database;
+    platform::WindowDatabase m_database;
     // The gear as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newGear;

@@ -2,7 +2,7 @@
 
 #include "gear_inventory/model/gears.h"
 #include "gear_inventory/model/toorder.h"
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 
@@ -21,7 +21,7 @@ GearLists::Fill GearLists::gearsOf(const QString &module, const QString &type, L
             QStringLiteral("D"), std::pair{module, type}};
 }
 
-void GearLists::fill(platform::DatabaseSlots &database, const Fill &fill)
+void GearLists::fill(platform::WindowDatabase &database, const Fill &fill)
 {
     m_lastFill = fill;
     m_rowIds.clear();
@@ -59,7 +59,7 @@ void GearLists::fill(platform::DatabaseSlots &database, const Fill &fill)
     lists.flush();
 }
 
-bool GearLists::follow(platform::DatabaseSlots &database, const QSet<qint64> &ids)
+bool GearLists::follow(platform::WindowDatabase &database, const QSet<qint64> &ids)
 {
     if (!m_lastFill || m_rowIds.size() != m_list->count() || m_picker->count() != m_list->count())
         return false;
@@ -125,7 +125,7 @@ void GearLists::clear()
     m_rowKeys.clear();
 }
 
-QSet<qint64> gearsToOrder(platform::DatabaseSlots &database)
+QSet<qint64> gearsToOrder(platform::WindowDatabase &database)
 {
     QSet<qint64> toOrder;
     database.openNew();

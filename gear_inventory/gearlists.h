@@ -11,7 +11,7 @@
 class QListWidget;
 
 namespace platform {
-class DatabaseSlots;
+class WindowDatabase;
 class PickComboBox;
 } // namespace platform
 
@@ -44,11 +44,11 @@ public:
     // The gears of one module and type, by tooth count.
     static Fill gearsOf(const QString &module, const QString &type, Layout layout);
     // Fills the emptied lists with fill's rows over the database's open connection.
-    void fill(platform::DatabaseSlots &database, const Fill &fill);
+    void fill(platform::WindowDatabase &database, const Fill &fill);
     // Puts the rows of the gears ids, as they are now, into the lists in their order and
     // filter, and takes out the rows of those gone or filtered out; false (nothing done) when
     // the lists do not hold a fill that can be followed row by row.
-    bool follow(platform::DatabaseSlots &database, const QSet<qint64> &ids);
+    bool follow(platform::WindowDatabase &database, const QSet<qint64> &ids);
     // Empties both lists and forgets their fill.
     void clear();
     // How the lists were last filled, if they were.
@@ -64,6 +64,6 @@ private:
 };
 
 // The IDs of the gears below their minimum stock, over a new open of the database.
-QSet<qint64> gearsToOrder(platform::DatabaseSlots &database);
+QSet<qint64> gearsToOrder(platform::WindowDatabase &database);
 
 } // namespace gear_inventory

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/recordguard.h"
 #include "platform/ui/serverdialog.h"
 
@@ -96,7 +96,7 @@ private:
     // The picker's row of the pack with that ID, or -1.
     int pickerRowOf(qint64 pack) const;
 
-    platform::DatabaseSlots m_database;
+    platform::WindowDatabase m_database;
     // The pack as the last selection read it: a SAVE over it writes only while it is so.
     std::optional<platform::SeenRecord> m_seen;
     platform::RepeatableInsert m_newPack;

@@ -1,6 +1,6 @@
 #include "pack_register/graphpicture.h"
 
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/drivepath.h"
 #include "platform/store/pictures.h"
 #include "platform/ui/fields.h"
@@ -26,7 +26,7 @@ const QSize graphSize(939, 364);
 
 } // namespace
 
-GraphPicture::GraphPicture(QWidget *window, platform::DatabaseSlots &database,
+GraphPicture::GraphPicture(QWidget *window, platform::WindowDatabase &database,
                            QString driveFolder)
     : m_label(platform::placed(new QLabel(window), "Picture1", 10, 10, graphSize.width(),
                                graphSize.height())),

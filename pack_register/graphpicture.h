@@ -10,7 +10,7 @@ class QLabel;
 class QWidget;
 
 namespace platform {
-class DatabaseSlots;
+class WindowDatabase;
 }
 
 namespace pack_register {
@@ -24,7 +24,7 @@ class GraphPicture
 public:
     // The picture's label is made on window, hidden; the database holds the copies of the
     // pictures, driveFolder this computer's folder of them.
-    GraphPicture(QWidget *window, platform::DatabaseSlots &database, QString driveFolder);
+    GraphPicture(QWidget *window, platform::WindowDatabase &database, QString driveFolder);
 
     // The press of "Grafico" for the picture fileName (without its extension): shows it from
     // this computer's folder or, where the folder has none, from the database's copy, or hides
@@ -43,7 +43,7 @@ private:
                 std::optional<QByteArray> *fromThisComputer);
 
     QLabel *m_label;
-    platform::DatabaseSlots &m_database;
+    platform::WindowDatabase &m_database;
     QString m_driveFolder;
     bool m_hideOnNextPress = false;
     // The picture of the last press: folder, name and extension.

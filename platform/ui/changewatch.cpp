@@ -30,18 +30,18 @@ constexpr int longestPauseMs = 30000;
 
 } // namespace
 
-ChangeWatch::ChangeWatch(DatabaseSlots &database, QStringList tables,
+ChangeWatch::ChangeWatch(WindowDatabase &database, QStringList tables,
                          std::function<void(const ChangedRecords &)> changed, QLabel *status,
                          QWidget *parent)
-    : QObject(parent), m_slots(database), m_tables(std::move(tables)),
+    : QObject(parent), m_database(database), m_tables(std::move(tables)),
       m_changed(std::move(changed)), m_status(status), m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &ChangeWatch::tryAgain);
-    m_slots.setListenerOpened([this] { follow(); });
+    m_database.listener().setOpened([this] { follow(); });
     // Another database: the old listener's socket is watched no more, and no wait for it
     // goes on.
-    m_slots.setListenerClosing([this] {
+    m_database.listener().setClosing([this] {
         stop();
         m_retry->stop();
         m_pauseMs = 0;
@@ -67,7 +67,7 @@ void ChangeWatch::follow()
         QWidget *window = static_cast<QWidget *>(parent())->window();
         window->setWindowTitle(window->windowTitle().remove(notFollowingTitle));
     }
-    const int socket = m_slots.changeSocket();
+    const int socket = m_database.listener().socket();
     if (socket < 0)
         return;
     m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
@@ -77,8 +77,8 @@ void ChangeWatch::follow()
 void ChangeWatch::arrived()
 {
     // A lost connection leaves the socket readable: the watch stops until the next open.
-    const ChangedRecords changed = m_slots.takeChangesOfOthers(m_tables);
-    if (m_slots.changeSocket() < 0) {
+    const ChangedRecords changed = m_database.listener().takeChangesOfOthers(m_tables);
+    if (m_database.listener().socket() < 0) {
         stop();
         lost();
         return;
@@ -105,7 +105,7 @@ void ChangeWatch::tryAgain()
         m_retry->start(waitingSliceMs);
         return;
     }
-    if (!m_slots.reopenListener()) {
+    if (!m_database.listener().reopen()) {
         m_pauseMs = std::min(2 * m_pauseMs, longestPauseMs);
         m_retry->start(m_pauseMs);
         return;

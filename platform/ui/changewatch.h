@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 
 #include <QObject>
 #include <QStringList>
@@ -36,7 +36,7 @@ void showChangesOfOthers(PickComboBox *picker, QLabel *status,
 
 // Reads a window's lists again when another program changes one of its tables on the team's
 // server, within moments and with no polling: the server notifies the window's idle
-// connection (DatabaseSlots), whose socket Qt's event loop watches. Nothing on the file.
+// connection (WindowDatabase), whose socket Qt's event loop watches. Nothing on the file.
 // When that connection is lost and the server does not take it back at once (a restart, a
 // network that dropped), the window says so in status and in its title, and the watch tries
 // again by itself, after a pause that grows from one second to half a minute; once back, the
@@ -47,7 +47,7 @@ public:
     // tables: the tables that the window shows, in lower case; changed() is given what another
     // program changed in them (the records, where the notices name them) and shows it.
     // parent: the window.
-    ChangeWatch(DatabaseSlots &database, QStringList tables,
+    ChangeWatch(WindowDatabase &database, QStringList tables,
                 std::function<void(const ChangedRecords &changes)> changed, QLabel *status,
                 QWidget *parent);
 
@@ -59,7 +59,7 @@ private:
     void lost();
     void tryAgain();
 
-    DatabaseSlots &m_slots;
+    WindowDatabase &m_database;
     QStringList m_tables;
     std::function<void(const ChangedRecords &)> m_changed;
     QLabel *m_status;

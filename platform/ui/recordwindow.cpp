@@ -1,6 +1,6 @@
 #include "platform/ui/recordwindow.h"
 
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/ui/changewatch.h"
 #include "platform/ui/datamenu.h"
 #include "platform/ui/operation.h"
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-RecordWindowDatabase::RecordWindowDatabase(DatabaseSlots &database, Window window)
+RecordWindowDatabase::RecordWindowDatabase(WindowDatabase &database, Window window)
     : QObject(window.window), m_database(database), m_window(std::move(window))
 {
     const QString &driveFolder = m_database.driveFolder();

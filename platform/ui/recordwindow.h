@@ -14,7 +14,7 @@ class QWidget;
 namespace platform {
 
 class ChoiceWatch;
-class DatabaseSlots;
+class WindowDatabase;
 struct RecordTable;
 
 // What Rodavo's and Celvane's windows share around the suite's database, made once the
@@ -40,7 +40,7 @@ public:
         std::function<void(const ChangedRecords &)> changesOfOthers;
     };
 
-    RecordWindowDatabase(DatabaseSlots &database, Window window);
+    RecordWindowDatabase(WindowDatabase &database, Window window);
 
     // The computer now uses another database ("Database della squadra…"): the window lets
     // the earlier one go and starts on the new one.
@@ -50,7 +50,7 @@ private:
     // The choice of database changed in another program: the window follows it and says so.
     void choiceChangedElsewhere();
 
-    DatabaseSlots &m_database;
+    WindowDatabase &m_database;
     Window m_window;
     ChoiceWatch *m_choiceWatch = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/files.h"
 #include "platform/testkit/tempdrive.h"
 #include "platform/testkit/programs.h"
@@ -244,7 +244,7 @@ TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)
 
     // A program that has the database open, even idle, holds it.
     const QString good = databaseWith("good.sqlite", {});
-    DatabaseSlots window(drive.path());
+    WindowDatabase window(drive.path());
     window.openNew();
     window.connection.close();
     const QString failure = failureOf([&] { restoreDatabaseFile(good, database); });

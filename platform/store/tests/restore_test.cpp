@@ -1,7 +1,7 @@
 #include "platform/store/connection.h"
 #include "platform/store/database.h"
 #include "platform/store/recordset.h"
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/files.h"
 #include "platform/testkit/tempdrive.h"
 #include "platform/store/restore.h"
@@ -265,7 +265,7 @@ TEST(Restore, OnANetworkFolderAProgramThatHasTheDatabaseOpenIsSeen)
     const QString database = suiteDatabasePath(drive);
     const QString good = databaseFileWith(real.path() + "/buona.sqlite",
                                       {"INSERT INTO Gears (D, M, T, QTY) VALUES (2, '48', 'P', 1)"});
-    std::optional<DatabaseSlots> window(drive);
+    std::optional<WindowDatabase> window(drive);
     window->openNew();
     window->connection.close();
     EXPECT_FALSE(QFile::exists(database + "-wal"));

@@ -1,5 +1,5 @@
 #include "platform/store/database.h"
-#include "platform/store/databaseslots.h"
+#include "platform/store/windowdatabase.h"
 #include "platform/store/recordguard.h"
 #include "platform/store/recordset.h"
 #include "platform/store/restore.h"
@@ -371,7 +371,7 @@ struct ListeningProgram
     {
         ChangedRecords seen;
         EXPECT_TRUE(testkit::waitFor([&] {
-            const ChangedRecords now = program.takeChangesOfOthers({"gears", "lipo"});
+            const ChangedRecords now = program.listener().takeChangesOfOthers({"gears", "lipo"});
             for (const QString &changed : now.tables()) {
                 const auto ids = now.records(changed);
                 seen.add(changed, ids ? std::optional(QList<qint64>(ids->begin(), ids->end()))
@@ -383,7 +383,7 @@ struct ListeningProgram
     }
 
     testkit::TempDrive drive;
-    DatabaseSlots program{drive.path()};
+    WindowDatabase program{drive.path()};
 };
 
 } // namespace
@@ -396,7 +396,7 @@ TEST(Server, OwnChangesAreNeverTakenForAnotherComputers)
     ServerDatabase database;
     SKIP_WITHOUT_SERVER(database);
     ListeningProgram listening(database);
-    ASSERT_GE(listening.program.changeSocket(), 0);
+    ASSERT_GE(listening.program.listener().socket(), 0);
     listening.program.openNew();
     listening.program.connection.execute(
         "INSERT INTO Gears (D, M, T, QTY) VALUES ('19', '48', 'P', '1')");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/changedrecords.h"
+#include "platform/store/changelistener.h"
 #include "platform/store/connection.h"
 #include "platform/store/recordset.h"
 #include "platform/store/presence.h"
@@ -9,12 +9,13 @@
 
 namespace platform {
 
-// A window's connection slot and recordset slot. Each database operation of the window puts new
-// objects in them; after a failure they keep what they held, until the next operation.
-class DatabaseSlots
+// A window's database: its connection and recordset, which each database operation of the
+// window puts new objects in (after a failure they keep what they held, until the next
+// operation), and the idle connection that it keeps while it lives (ChangeListener).
+class WindowDatabase
 {
 public:
-    explicit DatabaseSlots(QString driveFolder) : m_driveFolder(std::move(driveFolder)) {}
+    explicit WindowDatabase(QString driveFolder) : m_driveFolder(std::move(driveFolder)) {}
 
     // The folder that stands for drive C:, under which the database lives.
     const QString &driveFolder() const { return m_driveFolder; }
@@ -33,30 +34,14 @@ public:
     // The computer now uses another database: the idle connection and the presence mark of
     // the earlier one are let go, and the next openNew() takes them on the new one.
     void databaseChanged();
-    // On the server: the socket of the idle connection, on which the notices of other
-    // programs' changes arrive (-1 on the file, or before the first openNew()), and what
-    // another program changed in the tables (in lower case) since the last call. A lost idle
-    // connection is opened again at once (the changes meanwhile are unknown: every table
-    // counts as changed whole), or by the next openNew() where the server does not answer.
-    int changeSocket() const;
-    ChangedRecords takeChangesOfOthers(const QStringList &tables);
-    // Opens the idle connection again after it was lost and could not be opened at once;
-    // whether it opened (and, on the server, listens).
-    bool reopenListener();
-    // Runs each time openNew() opens a new idle connection on the server; closed, before the
-    // idle connection goes with a change of database, so that nothing watches its socket.
-    void setListenerOpened(std::function<void()> opened) { m_listenerOpened = std::move(opened); }
-    void setListenerClosing(std::function<void()> closing)
-    {
-        m_listenerClosing = std::move(closing);
-    }
+    // The idle connection that the first open opens: the program's presence for a restore,
+    // and on the server the listener of other programs' changes.
+    ChangeListener &listener() { return m_listener; }
     // Opens the recordset on query over the open connection, gives each row to onRow, then
     // closes the recordset and the connection.
     void forEachRow(const QString &query, const std::function<void(const Recordset &)> &onRow);
 
 private:
-    // Opens the idle connection; whether it opened.
-    bool openPresence();
     // The computer's choice, read at the first call since the slots began or the database
     // changed.
     const QString &choice();
@@ -64,10 +49,8 @@ private:
     QString m_driveFolder;
     // The computer's choice as the first open read it: the server, or empty for the file.
     std::optional<QString> m_choice;
-    Connection m_presence;
+    ChangeListener m_listener;
     PresenceMark m_mark;
-    std::function<void()> m_listenerOpened;
-    std::function<void()> m_listenerClosing;
 };
 
 } // namespace platform
