@@ -23,21 +23,21 @@ void searchCase(const QString &name, const QString &mode, const QString &require
     window.findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(mode);
     window.findChild<QComboBox *>(QStringLiteral("Combo2"))->setEditText(required);
     auto *search = window.findChild<QPushButton *>(QStringLiteral("Command1"));
-    const double click = benchkit::medianMs(15, [&] { search->click(); });
-
     QComboBox combo;
     combo.setEditable(true);
     QListWidget list;
     int rows = 0;
-    const double floor = benchkit::medianMs(15, [&] {
+    const auto floor = [&] {
         const gear_calc::SearchOutcome outcome = gear_calc::searchPairings(
             requiredValue, required, 1.9, gear_calc::searchTolerance(mode));
         benchkit::ItemTexts texts{outcome.fdrTexts, outcome.rows};
         std::sort(texts.picker.begin(), texts.picker.end());
         benchkit::fastestFill(&combo, &list, texts);
         rows = int(outcome.rows.size());
-    });
-    benchkit::report(name, rows, click, floor);
+    };
+    const benchkit::Paired paired =
+        benchkit::pairedMedians(15, [&] { search->click(); }, floor);
+    benchkit::report(name, rows, paired);
 }
 
 } // namespace

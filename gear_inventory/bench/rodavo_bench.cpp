@@ -66,20 +66,6 @@ std::pair<QString, QString> filteredItems(sqlite3_stmt *row)
     return {filteredPickerItem(gear), filteredListItem(gear)};
 }
 
-double floorMs(const QString &database, const QString &query,
-               std::pair<QString, QString> (*items)(sqlite3_stmt *), int *rows = nullptr)
-{
-    QComboBox combo;
-    combo.setEditable(true);
-    QListWidget list;
-    return benchkit::medianMs(7, [&] {
-        const benchkit::ItemTexts texts = benchkit::selectTexts(database, query, items);
-        benchkit::fastestFill(&combo, &list, texts);
-        if (rows)
-            *rows = int(texts.list.size());
-    });
-}
-
 // The floor's fill as one run, for a figure measured in pairs with it.
 std::function<void()> floorFill(const QString &database, const QString &query,
                                 std::pair<QString, QString> (*items)(sqlite3_stmt *))
@@ -106,15 +92,16 @@ void measure(int count)
     const QString database =
         platform::suiteDatabasePath(drive.path());
 
+    // Each figure runs in turns with its floor: its ratio is steady from one run of the
+    // benchmark to the next.
     std::optional<Form1> opened;
-    const double startUp = benchkit::medianMs(
-        5, [&] { opened.emplace(drive.path()); }, [&] { opened.reset(); });
+    benchkit::report(QStringLiteral("start-up (all gears by module)"), count,
+                     benchkit::pairedMedians(
+                         9, [&] { opened.emplace(drive.path()); },
+                         floorFill(database, statements::allByModule, fullItems),
+                         [&] { opened.reset(); }));
     opened.reset();
-    benchkit::report(QStringLiteral("start-up (all gears by module)"), count, startUp,
-                     floorMs(database, statements::allByModule, fullItems));
 
-    // LOAD ALL and FIND run in turns with their floors: their ratios are steady from one run
-    // of the benchmark to the next.
     Form1 window(drive.path());
     benchkit::report(QStringLiteral("LOAD ALL (all gears by tooth count)"), count,
                      benchkit::pairedMedians(
@@ -124,8 +111,7 @@ void measure(int count)
     control<QRadioButton>(window, "Option2")->click();
     control<QRadioButton>(window, "Option5")->click();
     const QString pinions48 = statements::gearsOf(QStringLiteral("48"), QStringLiteral("P"));
-    int found = 0;
-    floorMs(database, pinions48, filteredItems, &found);
+    const int found = int(benchkit::selectTexts(database, pinions48, filteredItems).list.size());
     benchkit::report(QStringLiteral("FIND (pinions, module 48)"), found,
                      benchkit::pairedMedians(
                          31, [&] { control<QPushButton>(window, "Command6")->click(); },
@@ -137,18 +123,20 @@ void measure(int count)
         control<QComboBox>(window, "Combo2")->setEditText(QStringLiteral("P"));
         control<QLineEdit>(window, "Text4")->setText(QStringLiteral("1"));
     };
-    const double save = benchkit::medianMs(
-        7, [&] { control<QPushButton>(window, "Command2")->click(); }, fillFields);
     QComboBox combo;
     combo.setEditable(true);
     QListWidget list;
-    const double saveFloor = benchkit::medianMs(7, [&] {
-        benchkit::execute(database, {statements::insertGear("25", "48", "P", "1")});
-        benchkit::fastestFill(&combo, &list,
-                              benchkit::selectTexts(database, pinions48, filteredItems));
-    });
-    benchkit::report(QStringLiteral("SAVE of a new gear (insert and refresh)"), found, save,
-                     saveFloor);
+    benchkit::report(QStringLiteral("SAVE of a new gear (insert and refresh)"), found,
+                     benchkit::pairedMedians(
+                         15, [&] { control<QPushButton>(window, "Command2")->click(); },
+                         [&] {
+                             benchkit::execute(database,
+                                               {statements::insertGear("25", "48", "P", "1")});
+                             benchkit::fastestFill(
+                                 &combo, &list,
+                                 benchkit::selectTexts(database, pinions48, filteredItems));
+                         },
+                         fillFields));
 }
 
 } // namespace

@@ -58,18 +58,21 @@ std::pair<QString, QString> items(sqlite3_stmt *row)
     return {pickerItem(pack), listItem(pack)};
 }
 
-double floorMs(const QString &database, const QString &query,
-               std::pair<QString, QString> (*rowItems)(sqlite3_stmt *),
-               const QString &insert = QString())
+// The floor's fill as one run (after the insert, when one is given), for a figure measured in
+// pairs with it.
+std::function<void()> floorFill(const QString &database, const QString &query,
+                                std::pair<QString, QString> (*rowItems)(sqlite3_stmt *),
+                                const QString &insert = QString())
 {
-    QComboBox combo;
-    combo.setEditable(true);
-    QListWidget list;
-    return benchkit::medianMs(7, [&] {
+    auto combo = std::make_shared<QComboBox>();
+    combo->setEditable(true);
+    auto list = std::make_shared<QListWidget>();
+    return [=] {
         if (!insert.isEmpty())
             benchkit::execute(database, {insert});
-        benchkit::fastestFill(&combo, &list, benchkit::selectTexts(database, query, rowItems));
-    });
+        benchkit::fastestFill(combo.get(), list.get(),
+                              benchkit::selectTexts(database, query, rowItems));
+    };
 }
 
 void measureHistory();
@@ -89,27 +92,20 @@ void measure(int count)
     const QString database =
         platform::suiteDatabasePath(drive.path());
 
+    // Each figure runs in turns with its floor: its ratio is steady from one run to the next.
     std::optional<Form1> opened;
-    const double startUp = benchkit::medianMs(
-        5, [&] { opened.emplace(drive.path()); }, [&] { opened.reset(); });
+    benchkit::report(QStringLiteral("start-up (all packs by model)"), count,
+                     benchkit::pairedMedians(
+                         9, [&] { opened.emplace(drive.path()); },
+                         floorFill(database, statements::startUp, items<startUpColumns>),
+                         [&] { opened.reset(); }));
     opened.reset();
-    benchkit::report(QStringLiteral("start-up (all packs by model)"), count, startUp,
-                     floorMs(database, statements::startUp, items<startUpColumns>));
 
-    // LOAD ALL runs in turns with its floor: its ratio is steady from one run to the next.
     Form1 window(drive.path());
-    QComboBox floorCombo;
-    floorCombo.setEditable(true);
-    QListWidget floorList;
-    benchkit::report(
-        QStringLiteral("LOAD ALL (all packs by model)"), count,
-        benchkit::pairedMedians(
-            31, [&] { control<QPushButton>(window, "Command1")->click(); },
-            [&] {
-                benchkit::fastestFill(&floorCombo, &floorList,
-                                      benchkit::selectTexts(database, statements::reload,
-                                                            items<reloadColumns>));
-            }));
+    benchkit::report(QStringLiteral("LOAD ALL (all packs by model)"), count,
+                     benchkit::pairedMedians(
+                         31, [&] { control<QPushButton>(window, "Command1")->click(); },
+                         floorFill(database, statements::reload, items<reloadColumns>)));
 
     const QStringList values = {"Nova", "5000", "90C", "312", "HC", "139x47x25",
                                 "-",    "-",    "-",   "-",   "-",  "-"};
@@ -122,11 +118,12 @@ void measure(int count)
                 control<QLineEdit>(window, names[i])->setText(values.at(i));
         }
     };
-    const double save = benchkit::medianMs(
-        7, [&] { control<QPushButton>(window, "Command2")->click(); }, fillFields);
-    benchkit::report(QStringLiteral("SAVE of a new pack (insert and reload)"), count + 7, save,
-                     floorMs(database, statements::reload, items<reloadColumns>,
-                             statements::insertPack(values)));
+    benchkit::report(QStringLiteral("SAVE of a new pack (insert and reload)"), count + 15,
+                     benchkit::pairedMedians(
+                         15, [&] { control<QPushButton>(window, "Command2")->click(); },
+                         floorFill(database, statements::reload, items<reloadColumns>,
+                                   statements::insertPack(values)),
+                         fillFields));
 }
 
 // The history of a pack with 2,000 entries: the window opened on it and its chart drawn,

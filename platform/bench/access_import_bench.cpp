@@ -130,24 +130,21 @@ int main(int argc, char *argv[])
         QFile::copy(largeFile, drive->path() + QStringLiteral("/TKX/DB.mdb"));
     };
     QString message;
-    const double ms = benchkit::medianMs(
-        7, [&] { message = platform::importAtStart(drive->path()); }, freshDrive);
-    const double floorMs = benchkit::medianMs(
-        7, [&] { floorImport(drive->path() + QStringLiteral("/floor.sqlite")); }, freshDrive);
+    const benchkit::Paired import = benchkit::pairedMedians(
+        7, [&] { message = platform::importAtStart(drive->path()); },
+        [&] { floorImport(drive->path() + QStringLiteral("/floor.sqlite")); }, freshDrive,
+        freshDrive);
     if (!message.startsWith(QStringLiteral("Importati 10000 ingranaggi e 2000 pacchi"))) {
         std::fprintf(stderr, "the import did not run: %s\n", qPrintable(message));
         return 1;
     }
-    benchkit::report(QStringLiteral("import of 10,000 gears and 2,000 packs"), 12000, ms,
-                     floorMs);
+    benchkit::report(QStringLiteral("import of 10,000 gears and 2,000 packs"), 12000, import);
     // Reading alone: the suite's reader against libmdb, the same tables of the same file.
     const auto all = [](const QString &) { return true; };
-    const double readerMs = benchkit::medianMs(
-        15, [&] { platform::readAccessFile(largeFile, all); }, [] {});
-    const double libmdbMs = benchkit::medianMs(
-        15, [&] { platform::readWithLibmdb(largeFile, all); }, [] {});
     benchkit::report(QStringLiteral("reading large.mdb (the reader against libmdb)"), 12000,
-                     readerMs, libmdbMs);
+                     benchkit::pairedMedians(
+                         15, [&] { platform::readAccessFile(largeFile, all); },
+                         [&] { platform::readWithLibmdb(largeFile, all); }));
     // Large files: the 250 MB one takes minutes to write, so only when asked for.
     measureLargeFile(32);
     if (qEnvironmentVariableIsSet("TKX_BENCH_LARGE"))

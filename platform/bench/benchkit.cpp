@@ -34,9 +34,12 @@ double medianMs(int runs, const std::function<void()> &work, const std::function
 }
 
 Paired pairedMedians(int pairs, const std::function<void()> &work,
-                     const std::function<void()> &floor)
+                     const std::function<void()> &floor, const std::function<void()> &prepareWork,
+                     const std::function<void()> &prepareFloor)
 {
-    const auto timed = [](const std::function<void()> &run) {
+    const auto timed = [](const std::function<void()> &prepare, const std::function<void()> &run) {
+        if (prepare)
+            prepare();
         QElapsedTimer timer;
         timer.start();
         run();
@@ -45,8 +48,8 @@ Paired pairedMedians(int pairs, const std::function<void()> &work,
     std::vector<double> times, floors, ratios;
     for (int i = 0; i < pairs; ++i) {
         // Which of the two goes first alternates, so that neither always finds warm caches.
-        const double first = timed(i % 2 ? floor : work);
-        const double second = timed(i % 2 ? work : floor);
+        const double first = i % 2 ? timed(prepareFloor, floor) : timed(prepareWork, work);
+        const double second = i % 2 ? timed(prepareWork, work) : timed(prepareFloor, floor);
         times.push_back(i % 2 ? second : first);
         floors.push_back(i % 2 ? first : second);
         ratios.push_back(times.back() / floors.back());

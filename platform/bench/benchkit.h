@@ -24,6 +24,8 @@ double medianMs(int runs, const std::function<void()> &work,
 // The same for work and its floor run in turns, pair after pair, so that the machine's slow
 // and quick moments fall on both: the median times of each and the median of the pairs'
 // ratios, which moves far less from one run to the next than a ratio of separate medians.
+// Every figure of the benchmarks is measured so. prepareWork and prepareFloor run before each
+// call of work and of floor, untimed.
 struct Paired
 {
     double ms;
@@ -31,7 +33,9 @@ struct Paired
     double ratio;
 };
 Paired pairedMedians(int pairs, const std::function<void()> &work,
-                     const std::function<void()> &floor);
+                     const std::function<void()> &floor,
+                     const std::function<void()> &prepareWork = {},
+                     const std::function<void()> &prepareFloor = {});
 
 // Runs statements on the database file in one transaction, through the sqlite3 C API.
 void execute(const QString &databasePath, const QStringList &statements);
