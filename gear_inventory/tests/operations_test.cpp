@@ -1,107 +1,6 @@
-#include "gear_inventory/form1.h"
-#include "gear_inventory/model/gears.h"
-#include "platform/testkit/tempdrive.h"
-#include "platform/testkit/windowdriver.h"
+#include "gear_inventory/tests/gearoperations.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-using namespace gear_inventory;
-using platform::testkit::emptyListNote;
-using platform::testkit::itemsOf;
-using platform::testkit::pickItem;
-using platform::testkit::RecordedStatements;
-using platform::testkit::TempDrive;
-
-namespace {
-
-// A gear window on a small seeded table, with its controls at hand.
-class GearOperations : public ::testing::Test, public platform::testkit::WindowDriver
-{
-protected:
-    void SetUp() override
-    {
-        // ID: D, M, T, QTY
-        for (const char *values : {"'22', '0.4', 'C', '3'", "'9', '0.4', 'C', '1'",
-                                   "'110', '0.4', 'C', '2'", "'18', '48', 'P', '4'",
-                                   "'16', '48', 'P', NULL", "'87', '48', 'C', '1'",
-                                   "'60', '0,4', 'C', '1'", "'14', '0.6', 'P', '2'"}) {
-            drive.exec(QStringLiteral("INSERT INTO Gears (D, M, T, QTY) VALUES (%1)").arg(values));
-        }
-        window = std::make_unique<Form1>(drive.path());
-        window->show();
-    }
-
-    const QWidget *drivenWindow() const override { return window.get(); }
-
-    QLineEdit *text1() const { return get<QLineEdit>("Text1"); }
-    QLineEdit *text4() const { return get<QLineEdit>("Text4"); }
-    QComboBox *combo1() const { return get<QComboBox>("Combo1"); }
-    QComboBox *combo2() const { return get<QComboBox>("Combo2"); }
-    QComboBox *combo3() const { return get<QComboBox>("Combo3"); }
-    QListWidget *list1() const { return get<QListWidget>("List1"); }
-    QRadioButton *option(int n) const
-    {
-        return get<QRadioButton>(QStringLiteral("Option%1").arg(n).toLatin1().constData());
-    }
-
-    // Picks the record whose ID begins a row of the record picker.
-    void pickRecord(int id) const
-    {
-        const QStringList items = itemsOf(combo1());
-        for (int row = 0; row < items.size(); ++row) {
-            if (items.at(row).startsWith(QString::number(id) + "   ")) {
-                pickItem(combo1(), row);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row for record " << id;
-    }
-
-    void fill(const QString &teeth, const QString &module, const QString &type,
-              const QString &quantity) const
-    {
-        text1()->setText(teeth);
-        combo3()->setEditText(module);
-        combo2()->setEditText(type);
-        text4()->setText(quantity);
-    }
-
-    QStringList fields() const
-    {
-        return {text1()->text(), combo3()->currentText(), combo2()->currentText(),
-                text4()->text()};
-    }
-
-    QStringList pickerIds() const
-    {
-        QStringList ids;
-        for (const QString &item : itemsOf(combo1()))
-            ids << item.section(' ', 0, 0);
-        return ids;
-    }
-
-    TempDrive drive;
-    std::unique_ptr<Form1> window;
-};
-
-GearRow row(const char *id, const char *d, const char *m, const char *t, const char *qty)
-{
-    return {id, d, m, t, qty};
-}
-
-} // namespace
+using namespace gearoperations;
 
 TEST_F(GearOperations, FindListsOneTypeAndModuleByToothCount)
 {
@@ -436,50 +335,6 @@ TEST_F(GearOperations, APickThenOneBackspaceLeavesNoRecordChosenAndSaveInserts)
               (QList<QStringList>{{"4", "18", "48", "P", "4"}, {"9", "18", "48", "P", "4"}}));
 }
 
-TEST_F(GearOperations, ASaveOverARecordThatAnotherWindowDeletedChangesNothing)
-{
-    Form1 other(drive.path());
-    pickRecord(4);
-    fill("19", "48", "P", "7");
-    const QStringList rowsBefore = itemsOf(list1());
-    // The other running copy deletes the record meanwhile.
-    auto *otherPicker = platform::testkit::findControl<QComboBox>(other, "Combo1");
-    pickItem(otherPicker, otherPicker->findText("4   ", Qt::MatchStartsWith));
-    platform::testkit::findControl<QPushButton>(other, "Command3")->click();
-    ASSERT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4").isEmpty());
-
-    RecordedStatements statements;
-    click("Command2");
-    EXPECT_EQ(status(), messages::gearVanishedOnSave);
-    EXPECT_EQ(fields(), (QStringList{"19", "48", "P", "7"}));
-    EXPECT_EQ(itemsOf(list1()), rowsBefore);
-    // The record's reading in the save's transaction, and no update nor refresh after it.
-    EXPECT_EQ(statements.texts(), (QStringList{"BEGIN IMMEDIATE",
-                                               "SELECT D, M, T, QTY FROM Gears WHERE ID = 4",
-                                               "ROLLBACK"}));
-    EXPECT_TRUE(drive.rows("SELECT * FROM Gears WHERE ID = 4 OR D = 19").isEmpty());
-}
-
-// Two connections, one record: a SAVE writes only over what the pick showed. Another
-// program's change since is refused with what the record holds now, the fields keep the
-// edit, and the next SAVE, over values now seen, writes it.
-TEST_F(GearOperations, ASaveOverARecordChangedSinceThePickIsRefusedWithWhatItHolds)
-{
-    pickRecord(4);
-    text4()->setText("3");
-    drive.exec("UPDATE Gears SET QTY = '5' WHERE ID = 4");
-    click("Command2");
-    EXPECT_EQ(status(), "Non salvato: un altro computer ha cambiato questo ingranaggio dopo la "
-                        "scelta; ora è Denti 18, Modulo 48, Tipo P, QTY 5. I campi tengono le "
-                        "modifiche: SAVE di nuovo le scrive al suo posto");
-    EXPECT_EQ(fields(), (QStringList{"18", "48", "P", "3"}));
-    EXPECT_EQ(drive.rows("SELECT QTY FROM Gears WHERE ID = 4"), (QList<QStringList>{{"5"}}));
-
-    click("Command2");
-    EXPECT_EQ(status(), "");
-    EXPECT_EQ(drive.rows("SELECT QTY FROM Gears WHERE ID = 4"), (QList<QStringList>{{"3"}}));
-}
-
 TEST_F(GearOperations, LoadAllListsByToothCountAndResetsTheWindow)
 {
     option(2)->click();
@@ -520,39 +375,6 @@ TEST_F(GearOperations, ClickingARowOfTheListDoesNothing)
     EXPECT_EQ(status(), "Lista Completa");
     EXPECT_EQ(fields(), (QStringList{"", "", "", ""}));
     EXPECT_EQ(combo1()->currentText(), "");
-}
-
-TEST_F(GearOperations, ADatabaseFailureStopsTheOperationAndTheWindowGoesOn)
-{
-    SKIP_ON_SERVER();
-    const QStringList rowsBefore = itemsOf(list1());
-    QFile file(drive.databasePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
-    QFile::remove(drive.databasePath() + "-wal");
-    QFile::remove(drive.databasePath() + "-shm");
-
-    fill("40", "64", "C", "1");
-    click("Command2");
-    EXPECT_EQ(status(), "Errore: il file non è un database: " + drive.nativeDatabasePath());
-    EXPECT_EQ(itemsOf(list1()), rowsBefore);
-    EXPECT_EQ(fields(), (QStringList{"40", "64", "C", "1"}));
-
-    // FIND empties the lists before it opens the database.
-    click("Command6");
-    EXPECT_EQ(status(), "Errore: il file non è un database: " + drive.nativeDatabasePath());
-    EXPECT_EQ(list1()->count(), 0);
-
-#ifdef Q_OS_WIN
-    // Windows keeps a file that a program has open from being deleted.
-    EXPECT_FALSE(QFile::remove(drive.databasePath()));
-#else
-    ASSERT_TRUE(QFile::remove(drive.databasePath()));
-    click("Command2");
-    EXPECT_EQ(status(), "Inserimento effettuato con successo");
-    EXPECT_EQ(drive.rows("SELECT D FROM Gears"), (QList<QStringList>{{"40"}}));
-#endif
 }
 
 TEST_F(GearOperations, EscClosesTheWindow)

@@ -18,21 +18,6 @@
 
 namespace benchkit {
 
-double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &prepare)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 Paired pairedMedians(int pairs, const std::function<void()> &work,
                      const std::function<void()> &floor, const std::function<void()> &prepareWork,
                      const std::function<void()> &prepareFloor)
@@ -112,14 +97,6 @@ void fastestFill(QComboBox *combo, QListWidget *list, const ItemTexts &texts)
     list->clear();
     combo->addItems(texts.picker);
     list->addItems(texts.list);
-}
-
-void report(const QString &name, int rows, double ms, double floorMs)
-{
-    std::printf("%-44s %6d rows %9.2f ms   floor %9.2f ms   ratio %5.2f   %7.2f us/row\n",
-                qPrintable(name), rows, ms, floorMs, ms / floorMs,
-                rows > 0 ? ms * 1000 / rows : 0.0);
-    std::fflush(stdout);
 }
 
 void report(const QString &name, int rows, const Paired &paired)

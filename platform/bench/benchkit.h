@@ -16,16 +16,11 @@ struct sqlite3_stmt;
 // against, and the report lines.
 namespace benchkit {
 
-// The median time of runs calls of work, in milliseconds; prepare runs before each call and
-// is not timed.
-double medianMs(int runs, const std::function<void()> &work,
-                const std::function<void()> &prepare = {});
-
-// The same for work and its floor run in turns, pair after pair, so that the machine's slow
-// and quick moments fall on both: the median times of each and the median of the pairs'
-// ratios, which moves far less from one run to the next than a ratio of separate medians.
-// Every figure of the benchmarks is measured so. prepareWork and prepareFloor run before each
-// call of work and of floor, untimed.
+// The times of work and of its floor, in milliseconds, run in turns, pair after pair, so that
+// the machine's slow and quick moments fall on both: the median times of each and the median
+// of the pairs' ratios, which moves far less from one run to the next than a ratio of
+// separate medians. Every figure of the benchmarks is measured so. prepareWork and
+// prepareFloor run before each call of work and of floor, untimed.
 struct Paired
 {
     double ms;
@@ -56,8 +51,7 @@ QString columnText(sqlite3_stmt *row, int column);
 // uniform item sizes.
 void fastestFill(QComboBox *combo, QListWidget *list, const ItemTexts &texts);
 
-// Prints one figure: its time, the floor's and the ratio between them.
-void report(const QString &name, int rows, double ms, double floorMs);
+// Prints one figure: its time, the floor's and the median ratio of their pairs.
 void report(const QString &name, int rows, const Paired &paired);
 
 // The main function of a record-keeping program's benchmark: measure() with 1,000 and 10,000
