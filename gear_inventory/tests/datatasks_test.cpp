@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -465,16 +463,14 @@ TEST(GearCommandLine, ImportExportBackupAndRestoreWhileAnotherProgramWrites)
     table.prepend({"ID", "D", "M", "T", "QTY", "Min"});
     EXPECT_EQ(platform::parseCsv(QString::fromUtf8(exported.readAll())), table);
 
-    // A backup while this test's process saves gears, then a restore of it.
-    std::atomic<bool> writing = true;
-    std::thread writer([&] {
-        while (writing)
-            drive.exec("INSERT INTO Gears (D, M, T, QTY) VALUES (21, '48', 'P', 1)");
-    });
+    // A backup while another program saves packs, then a restore of it.
+    QProcess writer;
+    platform::testkit::startProgram(writer, QStringLiteral(TKX_KILL_WRITER), {drive.path(), "w"});
+    ASSERT_TRUE(platform::testkit::waitFor([&] { return writer.canReadLine(); }));
     const QString copy = drive.path() + "/copia.sqlite";
     run = rodavo(drive, {"--backup", copy});
-    writing = false;
-    writer.join();
+    writer.kill();
+    platform::testkit::finishProgram(writer);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     drive.exec("DELETE FROM Gears WHERE ID < 3");
     // This process has done its writing: on the server, the connection that it keeps for its

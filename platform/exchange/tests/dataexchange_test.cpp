@@ -63,22 +63,19 @@ TEST(CsvExport, EveryRowInIdOrderIsReadBackEqualToTheTable)
 TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
 {
     TempDrive drive;
-    drive.exec("INSERT INTO Gears (D, M, T, QTY, Min) VALUES (19, '48', 'P', 1, 3)");
-    std::atomic<bool> writing = true;
-    std::atomic<int> saved = 0;
-    std::thread writer([&] {
-        Connection connection = openSuiteDatabase(drive.path());
-        while (writing) {
-            connection.execute("INSERT INTO Gears (D, M, T, QTY) VALUES (21, '48', 'P', 1)");
-            ++saved;
-        }
-    });
-    while (saved < 50)
-        std::this_thread::yield();
+    drive.exec("INSERT INTO Lipo (M, A, F) VALUES ('Orion', '5000', 'grafico')");
+    // Another program saves packs as fast as it can, and says each one once it is saved.
+    QProcess writer;
+    testkit::startProgram(writer, QStringLiteral(TKX_KILL_WRITER), {drive.path(), "w"});
+    QByteArray said;
+    ASSERT_TRUE(testkit::waitFor([&] {
+        said += writer.readAllStandardOutput();
+        return said.count("saved") >= 50;
+    }));
     const QString copy = drive.path() + "/copia.sqlite";
     backupDatabase(drive.path(), copy);
-    writing = false;
-    writer.join();
+    writer.kill();
+    testkit::finishProgram(writer);
 
     // The copy is a database of its own, consistent, with a prefix of the writer's rows.
     Connection copied;
@@ -86,7 +83,7 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
     Recordset check;
     check.open("PRAGMA integrity_check", copied);
     EXPECT_EQ(check.text(check.columnName(0)), "ok");
-    check.open("SELECT COUNT(*) AS N, MAX(ID) AS Last FROM Gears", copied);
+    check.open("SELECT COUNT(*) AS N, MAX(ID) AS Last FROM Lipo", copied);
     const qint64 rows = check.value("N").toLongLong();
     EXPECT_GE(rows, 51);
     EXPECT_EQ(check.value("Last").toLongLong(), rows);
@@ -96,16 +93,16 @@ TEST(Backup, ACopyMadeWhileAnotherProgramWritesIsWholeAndRestoresAtomically)
 
     // Restored, the copy replaces the database; the replaced file is kept beside it.
     const QString database = drive.databasePath();
-    const QByteArray replaced = fileContents(database);
+    const qint64 written = drive.rows("SELECT COUNT(*) FROM Lipo").value(0).value(0).toLongLong();
     const QString kept = restoreDatabaseFile(copy, database).kept;
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("DB-sostituito-")) << kept.toStdString();
     EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(database).absolutePath());
-    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Gears").value(0).value(0).toLongLong(), rows);
-    EXPECT_EQ(drive.rows("SELECT Min FROM Gears WHERE ID = 1"), (QList<QStringList>{{"3"}}));
+    EXPECT_EQ(drive.rows("SELECT COUNT(*) FROM Lipo").value(0).value(0).toLongLong(), rows);
+    EXPECT_EQ(drive.rows("SELECT F FROM Lipo WHERE ID = 1"), (QList<QStringList>{{"grafico"}}));
     Connection old;
     old.openPathReadOnly(kept);
-    check.open("SELECT COUNT(*) AS N FROM Gears", old);
-    EXPECT_EQ(check.value("N").toLongLong(), saved + 1);
+    check.open("SELECT COUNT(*) AS N FROM Lipo", old);
+    EXPECT_EQ(check.value("N").toLongLong(), written);
 }
 
 TEST(Restore, RefusesWhatIsNotTheSuitesDatabaseAndAFileInUseChangingNothing)

@@ -29,10 +29,8 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <random>
-#include <thread>
 
 using namespace platform;
 using platform::testkit::failureOf;
