@@ -79,7 +79,8 @@ void PresenceMark::set(const Connection &connection)
 {
     if (m_db || !engine::fileOf(connection))
         return;
-    const QString database = QFile::decodeName(sqlite3_db_filename(engine::fileOf(connection), "main"));
+    const QString database =
+        QFile::decodeName(sqlite3_db_filename(engine::fileOf(connection), "main"));
     if (database.isEmpty() || !engine::isOnNetworkFileSystem(QFileInfo(database).absolutePath()))
         return;
     const QByteArray mark = QFile::encodeName(database + engine::presenceSuffix);

@@ -14,7 +14,6 @@ namespace platform {
 
 using namespace server;
 
-
 ServerConnection::ServerConnection(ServerConnection &&other) noexcept
     : m_conn(std::exchange(other.m_conn, nullptr)),
       m_listening(std::exchange(other.m_listening, false)),

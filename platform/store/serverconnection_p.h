@@ -37,11 +37,12 @@ struct ServerRows
 
 // A connection to the team's database server (PostgreSQL, through libpq's C API), the shared
 // store of a team with several computers, private to the store: the other layers reach the
-// server through Connection, which holds one in its server's engine. Opening makes the suite's tables on the server, or
-// brings an older layout of them up to date, and refuses a database whose tables of the
-// same names have another layout. Every statement is sent alone: the server itself refuses
-// a second statement in the text. Failures are DatabaseErrors in the user's words, naming
-// the server and the database, never the password.
+// server through Connection, which holds one in its server's engine. Opening makes the
+// suite's tables on the server, or brings an older layout of them up to date, and refuses a
+// database whose tables of the same names have another layout. Every statement is sent
+// alone: the server itself refuses a second statement in the text. Failures are
+// DatabaseErrors in the user's words, naming the server and the database, never the
+// password.
 class ServerConnection
 {
 public:

@@ -269,7 +269,8 @@ const QList<ServerObject> &serverObjects()
                 notify << QStringLiteral("CREATE TRIGGER tkx_%1_%2 AFTER %3 ON %2 %4 FOR EACH "
                                          "STATEMENT EXECUTE FUNCTION tkx_notify()")
                               .arg(QLatin1String(event), name,
-                                   QString::fromLatin1(event).toUpper(), QLatin1String(transition));
+                                   QString::fromLatin1(event).toUpper(),
+                                   QLatin1String(transition));
             }
         }
         objects.append({QStringLiteral("tkx_truncate_") + suiteTables().last().name.toLower(),

@@ -28,13 +28,15 @@ inline constexpr int maxLockWaitMs = 5000;
 inline constexpr qint64 schemaLock = 0x746b78;
 
 // The refusal of a history's entry whose pack is not there, in the file's words (schema.cpp).
-inline const QString noPack = QStringLiteral("il pacco della voce non esiste più: è stato eliminato");
+inline const QString noPack =
+    QStringLiteral("il pacco della voce non esiste più: è stato eliminato");
 
 // The server's settings that the programs' values rely on: quotes and backslashes as the SQL
 // standard reads them, real numbers written with every digit that tells them apart (a
 // negative extra_float_digits rounds them), dates in ISO's order.
-inline constexpr char valueSettings[] = "-c standard_conforming_strings=on -c extra_float_digits=1 "
-                                 "-c DateStyle=ISO,YMD -c IntervalStyle=postgres";
+inline constexpr char valueSettings[] =
+    "-c standard_conforming_strings=on -c extra_float_digits=1 -c DateStyle=ISO,YMD "
+    "-c IntervalStyle=postgres";
 
 // How long a statement waits for the server to say anything before the server is taken for
 // gone: a network path that dropped, or a server that stopped, closes no connection, and a

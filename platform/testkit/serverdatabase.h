@@ -28,9 +28,10 @@ inline ServerRowTexts runOnServer(PGconn *conn, const QString &sql)
     for (int row = 0; row < PQntuples(result); ++row) {
         rows.append(QList<std::optional<QString>>());
         for (int field = 0; field < PQnfields(result); ++field) {
+            const char *text = PQgetvalue(result, row, field);
             rows.last() << (PQgetisnull(result, row, field)
                                 ? std::nullopt
-                                : std::optional(QString::fromUtf8(PQgetvalue(result, row, field))));
+                                : std::optional(QString::fromUtf8(text)));
         }
     }
     PQclear(result);
