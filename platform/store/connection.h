@@ -99,8 +99,8 @@ public:
     // Runs one INSERT (sql, with each of rows bound as executeForEach() binds them) as a
     // write made at most once for key (newOperationKey()): it gives false, writing nothing,
     // when a write under the same key committed before. On the server, when the connection
-    // breaks before the commit's answer, the server is asked whether the write committed
-    // (ServerConnection::commitRecorded()); a file always answers.
+    // breaks before the commit's answer, the server is asked over a new connection whether
+    // the write committed; a file always answers.
     bool insertOnce(const QString &key, const QString &sql, const QList<QVariantList> &rows);
 
     // Begins the transaction of a write that fills the suite's tables: no other program
