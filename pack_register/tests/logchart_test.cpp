@@ -1,38 +1,17 @@
 // The chart of a pack's history: its axes, both series and the trend, drawn with QPainter.
 
-#include "pack_register/form1.h"
-#include "pack_register/historywindow.h"
 #include "pack_register/logchart.h"
 #include "pack_register/model/packlog.h"
-#include "pack_register/model/packs.h"
 #include "pack_register/tests/logentries.h"
-#include "platform/store/database.h"
-#include "platform/testkit/faultproxy.h"
-#include "platform/testkit/tempdrive.h"
-#include "platform/testkit/programs.h"
-#include "platform/testkit/windowdriver.h"
-#include "platform/ui/datefield.h"
-#include "platform/ui/changewatch.h"
-#include "platform/ui/serverdialog.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QTest>
+#include <QColor>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <optional>
 
 using namespace pack_register;
-using platform::testkit::itemsOf;
-using platform::testkit::pickItem;
-using platform::testkit::TempDrive;
 using pack_register::testdata::entry;
 using pack_register::testdata::wornBy;
 

@@ -14,6 +14,25 @@ namespace platform {
 
 using namespace server;
 
+namespace {
+
+// The oldest server whose SQL the suite's statements need (identity columns, EXECUTE
+// FUNCTION in triggers, and support still given by its makers).
+constexpr int oldestServerVersion = 120000;
+
+// The longest wait for a lock held by another computer: the programs' own statements hold
+// their locks for moments, so a longer wait means a stuck transaction elsewhere.
+constexpr int maxLockWaitMs = 5000;
+
+// The server's settings that the programs' values rely on: quotes and backslashes as the SQL
+// standard reads them, real numbers written with every digit that tells them apart (a
+// negative extra_float_digits rounds them), dates in ISO's order.
+constexpr char valueSettings[] =
+    "-c standard_conforming_strings=on -c extra_float_digits=1 -c DateStyle=ISO,YMD "
+    "-c IntervalStyle=postgres";
+
+} // namespace
+
 ServerConnection::ServerConnection(ServerConnection &&other) noexcept
     : m_conn(std::exchange(other.m_conn, nullptr)),
       m_listening(std::exchange(other.m_listening, false)),

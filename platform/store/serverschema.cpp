@@ -14,6 +14,14 @@ using namespace server;
 
 namespace {
 
+// The advisory lock under which a program makes or updates the suite's tables, so that two
+// programs opening an empty database at once do not both make them.
+constexpr qint64 schemaLock = 0x746b78;
+
+// The refusal of a history's entry whose pack is not there, in the file's words (schema.cpp).
+const QString noPack =
+    QStringLiteral("il pacco della voce non esiste più: è stato eliminato");
+
 // The type that a column of the suite's layout has on the server, as the server names it
 // (a domain by its own name).
 QString serverType(const TableLayout &table, const QString &column)

@@ -20,6 +20,16 @@
 
 namespace platform::server {
 
+namespace {
+
+// How long a statement waits for the server to say anything before the server is taken for
+// gone: a network path that dropped, or a server that stopped, closes no connection, and a
+// window must not wait for TCP's own limit of many minutes. Rows that arrive in pieces start
+// the wait again with each piece; a lock is never waited for this long (lock_timeout).
+constexpr int silenceLimitMs = 10000;
+
+} // namespace
+
 // The name under which this program's connections show on the server ("tkx-" and a token of
 // the running program): a change notice names it, so that a window tells its own program's
 // changes from those of others.
@@ -193,7 +203,7 @@ QString refusal(const PGresult *result, const QString &place, const QString &sta
 // Waits until the socket has something to read (or, with writing, room to write), or an
 // error, at most ms; false when nothing came. Windows tells a refused connection only among
 // the sockets in error, which libpq's own waits watch too.
-bool waitForAnswer(int socket, int ms, bool writing)
+static bool waitForAnswer(int socket, int ms, bool writing = false)
 {
     fd_set ready;
     FD_ZERO(&ready);

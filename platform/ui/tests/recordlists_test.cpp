@@ -1,44 +1,22 @@
 // The record picker and record list: rows drawn and scrolled as on Windows, the font that
 // shows the usual rows whole, the marks, and rows kept after a failure.
 
+#include "platform/text/failure.h"
 #include "platform/ui/fontfit.h"
-#include "platform/ui/keyfilters.h"
 #include "platform/ui/pickcombobox.h"
 #include "platform/ui/recordlists.h"
 #include "platform/ui/rowdelegate.h"
-#include "platform/ui/datamenu.h"
-#include "platform/ui/datefield.h"
-#include "platform/ui/fields.h"
-#include "platform/text/translations.h"
-#include "platform/text/failure.h"
-#include "platform/testkit/windowdriver.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QClipboard>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QDir>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QStyle>
-#include <QTest>
-#include <QTextLayout>
-#include <QTimer>
-#include <QTranslator>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 using namespace platform;
 
